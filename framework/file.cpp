@@ -1,0 +1,233 @@
+#include "framework/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/win32/share_lock.h"
+
+IMPLEMENT_DYNAMIC(CFile, CObject)
+
+namespace {
+
+struct Access {
+    int openFlags;
+    unsigned share;  // what this opener accesses
+    unsigned deny;   // what it refuses others
+    bool writes;
+};
+
+Access AccessFor(UINT flags)
+{
+    Access a{};
+    switch (flags & 0x3) {
+    case CFile::modeWrite:
+        // Opened for reading too, so the share-mode locks can be taken on it.
+        a = {O_RDWR, win32::kShareWrite, 0, true};
+        break;
+    case CFile::modeReadWrite:
+        a = {O_RDWR, win32::kShareRead | win32::kShareWrite, 0, true};
+        break;
+    default:
+        a = {O_RDONLY, win32::kShareRead, 0, false};
+        break;
+    }
+    switch (flags & 0x70) {
+    case CFile::shareDenyWrite:
+        a.deny = win32::kShareWrite;
+        break;
+    case CFile::shareDenyRead:
+        a.deny = win32::kShareRead;
+        break;
+    case CFile::shareDenyNone:
+        a.deny = 0;
+        break;
+    default:  // compatibility and exclusive
+        a.deny = win32::kShareRead | win32::kShareWrite;
+        break;
+    }
+    return a;
+}
+
+bool GrantsNoWrite(const struct stat& st)
+{
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string FullPath(const char* path)
+{
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved)) return resolved;
+    return path;
+}
+
+}  // namespace
+
+CFile::CFile(const char* path, UINT flags)
+{
+    CFileException error;
+    if (!Open(path, flags, &error)) CFileException::Throw(error.m_cause, error.m_lOsError, error.m_strFileName);
+}
+
+CFile::~CFile()
+{
+    Abort();
+}
+
+BOOL CFile::Open(const char* path, UINT flags, CFileException* error)
+{
+    auto fail = [&](int cause, int err) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+        if (error) {
+            error->m_cause = cause;
+            error->m_lOsError = err;
+            error->m_strFileName = path ? path : "";
+        }
+        return FALSE;
+    };
+    if (m_fd >= 0) Abort();
+    if (!path || !*path) return fail(CFileException::badPath, ENOENT);
+    m_strFileName = path;
+
+    const Access access = AccessFor(flags);
+    int openFlags = access.openFlags | O_CLOEXEC;
+    if (flags & modeCreate) openFlags |= O_CREAT;
+
+    // A file whose permission bits grant no write access is read-only, also for root.
+    struct stat st;
+    const bool exists = ::stat(path, &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return fail(CFileException::accessDenied, EISDIR);
+    if (exists && access.writes && GrantsNoWrite(st)) return fail(CFileException::accessDenied, EACCES);
+
+    do m_fd = ::open(path, openFlags, 0666);
+    while (m_fd < 0 && errno == EINTR);
+    if (m_fd < 0 && errno == EACCES && (flags & 0x3) == modeWrite) {
+        // A file that may be written but not read: open it write-only, without share checks.
+        openFlags = (openFlags & ~O_RDWR) | O_WRONLY;
+        do m_fd = ::open(path, openFlags, 0666);
+        while (m_fd < 0 && errno == EINTR);
+    }
+    if (m_fd < 0) return fail(CFileException::OsErrorToException(errno), errno);
+
+    if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) return fail(CFileException::accessDenied, EISDIR);
+
+    switch (win32::AcquireShareMode(m_fd, access.share, access.deny)) {
+    case win32::ShareResult::kGranted:
+        break;
+    case win32::ShareResult::kViolation:
+        return fail(CFileException::sharingViolation, EBUSY);
+    case win32::ShareResult::kError:
+        return fail(CFileException::OsErrorToException(errno), errno);
+    }
+    // Emptied only once the share check has passed, so a denied open never damages the file.
+    if ((flags & modeCreate) && !(flags & modeNoTruncate) && ::ftruncate(m_fd, 0) != 0)
+        return fail(CFileException::OsErrorToException(errno), errno);
+    return TRUE;
+}
+
+void CFile::ThrowErrno(int err) const
+{
+    CFileException::ThrowOsError(err, m_strFileName);
+}
+
+UINT CFile::Read(void* buffer, UINT count)
+{
+    if (m_fd < 0) CFileException::Throw(CFileException::invalidFile, EBADF, m_strFileName);
+    ssize_t n;
+    do n = ::read(m_fd, buffer, count);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) ThrowErrno(errno);
+    return UINT(n);
+}
+
+void CFile::Write(const void* buffer, UINT count)
+{
+    if (m_fd < 0) CFileException::Throw(CFileException::invalidFile, EBADF, m_strFileName);
+    const char* p = static_cast<const char*>(buffer);
+    while (count > 0) {
+        ssize_t n = ::write(m_fd, p, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ThrowErrno(errno);
+        if (n == 0) CFileException::Throw(CFileException::diskFull, ENOSPC, m_strFileName);
+        p += n;
+        count -= UINT(n);
+    }
+}
+
+uint64_t CFile::Seek(int64_t offset, UINT from)
+{
+    if (m_fd < 0) CFileException::Throw(CFileException::invalidFile, EBADF, m_strFileName);
+    const int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
+    const off_t pos = ::lseek(m_fd, offset, whence);
+    if (pos < 0) {
+        // A position before the start is a failed seek, as on the platform.
+        const int err = errno;
+        CFileException::Throw(err == EINVAL ? int(CFileException::badSeek) : CFileException::OsErrorToException(err),
+                              err, m_strFileName);
+    }
+    return uint64_t(pos);
+}
+
+uint64_t CFile::GetLength() const
+{
+    struct stat st;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) CFileException::ThrowOsError(m_fd < 0 ? EBADF : errno, m_strFileName);
+    return uint64_t(st.st_size);
+}
+
+uint64_t CFile::GetPosition() const
+{
+    const off_t pos = m_fd < 0 ? -1 : ::lseek(m_fd, 0, SEEK_CUR);
+    if (pos < 0) CFileException::ThrowOsError(m_fd < 0 ? EBADF : errno, m_strFileName);
+    return uint64_t(pos);
+}
+
+void CFile::SetLength(uint64_t length)
+{
+    if (m_fd < 0) CFileException::Throw(CFileException::invalidFile, EBADF, m_strFileName);
+    int rc;
+    do rc = ::ftruncate(m_fd, off_t(length));
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) ThrowErrno(errno);
+}
+
+void CFile::Flush()
+{
+    if (m_fd < 0) return;
+    if (::fsync(m_fd) != 0 && errno != EINVAL) ThrowErrno(errno);
+}
+
+void CFile::Close()
+{
+    if (m_fd < 0) return;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) ThrowErrno(errno);
+}
+
+void CFile::Abort()
+{
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+BOOL CFile::GetStatus(const char* path, CFileStatus& status)
+{
+    struct stat st;
+    if (!path || ::stat(path, &st) != 0) return FALSE;
+    status.m_size = uint64_t(st.st_size);
+    status.m_mtime = st.st_mtime;
+    status.m_attribute = 0;
+    if (S_ISDIR(st.st_mode)) status.m_attribute |= directory;
+    if (GrantsNoWrite(st)) status.m_attribute |= readOnly;
+    const char* base = std::strrchr(path, '/');
+    if ((base ? base[1] : path[0]) == '.') status.m_attribute |= hidden;
+    status.m_szFullName = FullPath(path);
+    return TRUE;
+}
