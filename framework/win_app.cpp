@@ -1,0 +1,99 @@
+#include "framework/win_app.h"
+
+#include <algorithm>
+
+#include "framework/command_line.h"
+#include "framework/message_box.h"
+
+IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+
+namespace {
+CWinApp* g_app = nullptr;
+}
+
+CDocTemplate::CDocTemplate(UINT resourceId, const CRuntimeClass* docClass, const CRuntimeClass* frameClass,
+                           const CRuntimeClass* viewClass)
+    : m_nIDResource(resourceId), m_pDocClass(docClass), m_pFrameClass(frameClass), m_pViewClass(viewClass)
+{
+}
+
+CDocTemplate::~CDocTemplate()
+{
+    for (CDocument* doc : m_docs) doc->m_pDocTemplate = nullptr;
+}
+
+void CDocTemplate::AddDocument(CDocument* doc)
+{
+    if (std::find(m_docs.begin(), m_docs.end(), doc) != m_docs.end()) return;
+    m_docs.push_back(doc);
+    doc->m_pDocTemplate = this;
+}
+
+void CDocTemplate::RemoveDocument(CDocument* doc)
+{
+    std::erase(m_docs, doc);
+    if (doc->m_pDocTemplate == this) doc->m_pDocTemplate = nullptr;
+}
+
+CDocument* CDocTemplate::GetNextDoc(POSITION& pos) const
+{
+    if (pos == 0 || pos > m_docs.size()) {
+        pos = 0;
+        return nullptr;
+    }
+    CDocument* doc = m_docs[pos - 1];
+    pos = pos < m_docs.size() ? pos + 1 : 0;
+    return doc;
+}
+
+CWinApp::CWinApp(const char* appName) : m_strAppName(appName ? appName : "")
+{
+    g_app = this;
+    m_lpCmdLine = fw::ProcessCommandLine().Text();
+}
+
+CWinApp::~CWinApp()
+{
+    for (CDocTemplate* t : m_templates) delete t;
+    if (g_app == this) g_app = nullptr;
+}
+
+BOOL CWinApp::OnIdle(LONG count)
+{
+    if (count > 0) return FALSE;
+    // Copies: a document's idle turn may show a box whose loop opens or closes documents.
+    const std::vector<CDocTemplate*> templates = m_templates;
+    for (CDocTemplate* t : templates) {
+        std::vector<CDocument*> docs;
+        for (POSITION pos = t->GetFirstDocPosition(); pos;) docs.push_back(t->GetNextDoc(pos));
+        for (CDocument* doc : docs) doc->OnIdle();
+    }
+    return FALSE;
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* docTemplate)
+{
+    m_templates.push_back(docTemplate);
+}
+
+CDocTemplate* CWinApp::GetNextDocTemplate(POSITION& pos) const
+{
+    if (pos == 0 || pos > m_templates.size()) {
+        pos = 0;
+        return nullptr;
+    }
+    CDocTemplate* t = m_templates[pos - 1];
+    pos = pos < m_templates.size() ? pos + 1 : 0;
+    return t;
+}
+
+std::string CWinApp::Title() const
+{
+    return m_strAppName.empty() ? fw::AppTitle() : m_strAppName;
+}
+
+CWinApp* AfxGetApp()
+{
+    return g_app;
+}
