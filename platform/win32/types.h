@@ -11,9 +11,10 @@ using UINT = uint32_t;
 using LONG = int32_t;
 using ULONG = uint32_t;
 using HRESULT = int32_t;
-using WPARAM = uint32_t;
-using LPARAM = int32_t;
-using LRESULT = int32_t;
+// Message parameters are pointer-sized within a process; between processes they travel as 32 bits.
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
 
 #ifndef TRUE
 #define TRUE 1
