@@ -61,7 +61,13 @@ CWinApp::~CWinApp()
 
 BOOL CWinApp::OnIdle(LONG count)
 {
-    if (count > 0) return FALSE;
+    // A box shown by a document's idle turn runs its own loop, which must not start another turn.
+    static bool inIdle = false;
+    if (count > 0 || inIdle) return FALSE;
+    inIdle = true;
+    struct Leave {
+        ~Leave() { inIdle = false; }
+    } leave;
     // Copies: a document's idle turn may show a box whose loop opens or closes documents.
     const std::vector<CDocTemplate*> templates = m_templates;
     for (CDocTemplate* t : templates) {

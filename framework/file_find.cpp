@@ -1,0 +1,90 @@
+#include "framework/file_find.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+std::string AbsoluteFolder(const std::string& folder)
+{
+    char resolved[PATH_MAX];
+    if (!realpath(folder.c_str(), resolved)) return {};
+    return resolved;
+}
+
+}  // namespace
+
+bool CFileFind::Matches(const std::string& pattern, const std::string& name)
+{
+    // "*.*" matches every name, also one without a dot.
+    const std::string p = pattern == "*.*" ? "*" : pattern;
+    return fnmatch(p.c_str(), name.c_str(), FNM_NOESCAPE | FNM_CASEFOLD) == 0;
+}
+
+BOOL CFileFind::FindFile(const char* pattern, DWORD)
+{
+    Close();
+    const std::string text = pattern && *pattern ? pattern : "*.*";
+    const auto slash = text.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : text.substr(0, slash);
+    const std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (last.empty()) return FALSE;
+
+    m_strRoot = AbsoluteFolder(folder);
+    if (m_strRoot.empty()) return FALSE;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(m_strRoot.c_str()), closedir);
+    if (!dir) return FALSE;
+    while (const dirent* d = readdir(dir.get())) {
+        if (!Matches(last, d->d_name)) continue;
+        Entry e{d->d_name};
+        struct stat st;
+        const std::string full = (m_strRoot == "/" ? "" : m_strRoot) + "/" + e.name;
+        if (stat(full.c_str(), &st) == 0 || lstat(full.c_str(), &st) == 0) {
+            e.size = uint64_t(st.st_size);
+            e.directory = S_ISDIR(st.st_mode);
+        }
+        m_entries.push_back(std::move(e));
+    }
+    return m_entries.empty() ? FALSE : TRUE;
+}
+
+BOOL CFileFind::FindNextFile()
+{
+    if (m_next < m_entries.size()) ++m_next;
+    return m_next < m_entries.size() ? TRUE : FALSE;
+}
+
+void CFileFind::Close()
+{
+    m_entries.clear();
+    m_next = 0;
+    m_strRoot.clear();
+}
+
+const CFileFind::Entry& CFileFind::Current() const
+{
+    if (m_next == 0 || m_next > m_entries.size()) throw std::logic_error("no current entry of the file search");
+    return m_entries[m_next - 1];
+}
+
+CString CFileFind::GetFilePath() const
+{
+    return (m_strRoot == "/" ? "" : m_strRoot) + "/" + Current().name;
+}
+
+CString CFileFind::GetFileName() const
+{
+    return Current().name;
+}
+
+BOOL CFileFind::IsDots() const
+{
+    return Current().name == "." || Current().name == "..";
+}

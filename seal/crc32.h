@@ -1,0 +1,24 @@
+// The CRC-32 accumulator of seals: the standard reflected CRC-32 (polynomial 0xEDB88320).
+// The register is kept without the final complement; callers complement it themselves.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/win32/types.h"
+
+class CCrc32 {
+public:
+    explicit CCrc32(DWORD initial);
+
+    virtual void Update(BYTE b) { m_dwCrc = (m_dwCrc >> 8) ^ s_table[(m_dwCrc ^ b) & 0xFF]; }
+    virtual DWORD GetValue() { return m_dwCrc; }
+
+    // Advances the register over a run of bytes exactly as Update on each of them would,
+    // with a block routine.
+    void UpdateRun(const BYTE* bytes, size_t count);
+
+    DWORD m_dwCrc;
+
+    static DWORD s_table[256];
+    static BOOL s_bTableBuilt;
+};

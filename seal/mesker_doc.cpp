@@ -1,0 +1,36 @@
+#include "seal/mesker_doc.h"
+
+#include "framework/command_line.h"
+#include "seal/seal_trailer.h"
+
+IMPLEMENT_DYNCREATE(CMeskerDoc, CDocument)
+
+void CMeskerDoc::Serialize(CArchive&)
+{
+    // A job has no stored form: nothing is read or written.
+}
+
+BOOL CMeskerDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument()) return FALSE;
+    ResetJob();
+    return TRUE;
+}
+
+void CMeskerDoc::ResetJob()
+{
+    m_bDone = FALSE;
+    m_bContinue = TRUE;
+    m_bPathValid = TRUE;
+    m_bCompleted = FALSE;
+    m_bBusy = FALSE;
+    m_strFileName.clear();
+    m_nTotalBytes = 0;
+    m_nFileCount = 0;
+    m_nFailedCount = 0;
+    m_dwSealMagic = kSealMagic;
+    m_nProgress = 0;
+    m_nResumeIndex = 1;
+    // Forced resealing: "/DO" in a switch argument, in any letter case, never inside a path.
+    m_bForceReseal = fw::ProcessCommandLine().HasSwitch("/DO") ? TRUE : FALSE;
+}

@@ -1,0 +1,56 @@
+// The job document: one batch of files to seal, with every counter and flag the form view shows
+// and that tie the view, the sealing pass and the runner together.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/document.h"
+#include "framework/strings.h"
+#include "seal/item_status.h"
+#include "seal/seal_state.h"
+
+class CFile;
+
+class CMeskerDoc : public CDocument {
+    DECLARE_DYNCREATE(CMeskerDoc)
+public:
+    CMeskerDoc() = default;
+
+    void Serialize(CArchive& ar) override;
+    BOOL OnNewDocument() override;
+    // Builds the job from a path that may hold * and ?.
+    BOOL OnOpenDocument(const char* path) override;
+    // Reports a failed AddFileByPath once.
+    void OnIdle() override;
+
+    void ResetJob();
+    BOOL AddFileByPath(const CString& path);
+
+    BOOL ProbeSeal(const CString& path);
+    BOOL VerifySeal(const CString& path);
+    BOOL SealFile(const CString& path);
+    BOOL RunJob(IItemStatusSink* sink);
+
+    // A copy of path `index` (0-based) of the job.
+    CString GetPath(UINT index) const { return m_arrPaths[index]; }
+
+    BOOL m_bPathValid = TRUE;
+    BOOL m_bCompleted = FALSE;
+    BOOL m_bForceReseal = FALSE;
+    UINT m_nFileCount = 0;
+    UINT m_nResumeIndex = 1;
+    DWORD m_nTotalBytes = 0;
+    CString m_strFileName;
+    CStringArray m_arrPaths;
+    int m_nProgress = 0;
+    UINT m_nFailedCount = 0;
+    BOOL m_bBusy = FALSE;
+    BOOL m_bDone = FALSE;
+    BOOL m_bContinue = TRUE;
+    int m_nSealState = SEAL_NONE;
+    DWORD m_dwSealMagic = 0;
+
+private:
+    BOOL ReadToEnd(CArchive& ar, CFile& file, class CCrc32& crc);
+    BOOL AppendTrailer(CFile& file, CCrc32& crc);
+};
