@@ -80,17 +80,6 @@ void CDocument::RemoveView(CView* view)
     if (view->m_pDocument == this) view->m_pDocument = nullptr;
 }
 
-CView* CDocument::GetNextView(POSITION& pos) const
-{
-    if (pos == 0 || pos > m_views.size()) {
-        pos = 0;
-        return nullptr;
-    }
-    CView* view = m_views[pos - 1];
-    pos = pos < m_views.size() ? pos + 1 : 0;
-    return view;
-}
-
 CView::~CView()
 {
     if (m_pDocument) m_pDocument->RemoveView(this);

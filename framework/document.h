@@ -15,6 +15,29 @@ class CView;
 // An iteration position over a framework list; 0 ends the walk.
 using POSITION = std::uintptr_t;
 
+namespace fw {
+
+// The first position of a list, and the element at `pos`, moving `pos` on (to 0 after the last).
+template <class T>
+POSITION FirstPosition(const std::vector<T*>& list)
+{
+    return list.empty() ? 0 : 1;
+}
+
+template <class T>
+T* NextInList(const std::vector<T*>& list, POSITION& pos)
+{
+    if (pos == 0 || pos > list.size()) {
+        pos = 0;
+        return nullptr;
+    }
+    T* item = list[pos - 1];
+    pos = pos < list.size() ? pos + 1 : 0;
+    return item;
+}
+
+}  // namespace fw
+
 // Objects that receive commands. The window layer routes commands and messages through it.
 class CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
@@ -40,8 +63,8 @@ public:
 
     void AddView(CView* view);
     void RemoveView(CView* view);
-    POSITION GetFirstViewPosition() const { return m_views.empty() ? 0 : 1; }
-    CView* GetNextView(POSITION& pos) const;
+    POSITION GetFirstViewPosition() const { return fw::FirstPosition(m_views); }
+    CView* GetNextView(POSITION& pos) const { return fw::NextInList(m_views, pos); }
 
     BOOL IsModified() const { return m_bModified; }
     void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }

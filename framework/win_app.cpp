@@ -36,17 +36,6 @@ void CDocTemplate::RemoveDocument(CDocument* doc)
     if (doc->m_pDocTemplate == this) doc->m_pDocTemplate = nullptr;
 }
 
-CDocument* CDocTemplate::GetNextDoc(POSITION& pos) const
-{
-    if (pos == 0 || pos > m_docs.size()) {
-        pos = 0;
-        return nullptr;
-    }
-    CDocument* doc = m_docs[pos - 1];
-    pos = pos < m_docs.size() ? pos + 1 : 0;
-    return doc;
-}
-
 CWinApp::CWinApp(const char* appName) : m_strAppName(appName ? appName : "")
 {
     g_app = this;
@@ -81,17 +70,6 @@ BOOL CWinApp::OnIdle(LONG count)
 void CWinApp::AddDocTemplate(CDocTemplate* docTemplate)
 {
     m_templates.push_back(docTemplate);
-}
-
-CDocTemplate* CWinApp::GetNextDocTemplate(POSITION& pos) const
-{
-    if (pos == 0 || pos > m_templates.size()) {
-        pos = 0;
-        return nullptr;
-    }
-    CDocTemplate* t = m_templates[pos - 1];
-    pos = pos < m_templates.size() ? pos + 1 : 0;
-    return t;
 }
 
 std::string CWinApp::Title() const

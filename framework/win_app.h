@@ -20,8 +20,8 @@ public:
 
     virtual void AddDocument(CDocument* doc);
     virtual void RemoveDocument(CDocument* doc);
-    POSITION GetFirstDocPosition() const { return m_docs.empty() ? 0 : 1; }
-    CDocument* GetNextDoc(POSITION& pos) const;
+    POSITION GetFirstDocPosition() const { return fw::FirstPosition(m_docs); }
+    CDocument* GetNextDoc(POSITION& pos) const { return fw::NextInList(m_docs, pos); }
 
     UINT m_nIDResource;
     const CRuntimeClass* m_pDocClass;
@@ -46,8 +46,8 @@ public:
     virtual BOOL OnIdle(LONG count);
 
     void AddDocTemplate(CDocTemplate* docTemplate);  // owned by the application from then on
-    POSITION GetFirstDocTemplatePosition() const { return m_templates.empty() ? 0 : 1; }
-    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    POSITION GetFirstDocTemplatePosition() const { return fw::FirstPosition(m_templates); }
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const { return fw::NextInList(m_templates, pos); }
 
     // The title: the name given at construction, else string 57344, else the program's name.
     std::string Title() const;

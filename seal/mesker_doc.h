@@ -51,6 +51,7 @@ public:
     DWORD m_dwSealMagic = 0;
 
 private:
+    BOOL OpenForReading(const CString& path, CFile& file);
     BOOL ReadToEnd(CArchive& ar, CFile& file, class CCrc32& crc);
     BOOL AppendTrailer(CFile& file, CCrc32& crc);
 };

@@ -11,19 +11,23 @@
 
 namespace {
 
-constexpr UINT kReadShared = CFile::modeRead | CFile::shareDenyWrite;
 constexpr int kBufferSize = 4096;
 
 }  // namespace
 
+// Opens the file for reading, others may read but not write; a failure is shown as a failed load.
+BOOL CMeskerDoc::OpenForReading(const CString& path, CFile& file)
+{
+    CFileException openError;
+    if (file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite, &openError)) return TRUE;
+    ReportSaveLoadException(path.c_str(), &openError, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+    return FALSE;
+}
+
 BOOL CMeskerDoc::ProbeSeal(const CString& path)
 {
     CFile file;
-    CFileException openError;
-    if (!file.Open(path.c_str(), kReadShared, &openError)) {
-        ReportSaveLoadException(path.c_str(), &openError, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
-        return FALSE;
-    }
+    if (!OpenForReading(path, file)) return FALSE;
     try {
         BYTE footer[kSealFooterSize] = {};
         file.Seek(int64_t(file.GetLength()) - int64_t(kSealFooterSize), CFile::begin);
@@ -41,11 +45,7 @@ BOOL CMeskerDoc::ProbeSeal(const CString& path)
 BOOL CMeskerDoc::VerifySeal(const CString& path)
 {
     CFile file;
-    CFileException openError;
-    if (!file.Open(path.c_str(), kReadShared, &openError)) {
-        ReportSaveLoadException(path.c_str(), &openError, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
-        return FALSE;
-    }
+    if (!OpenForReading(path, file)) return FALSE;
     CArchive ar(&file, CArchive::load, kBufferSize);
     CCrc32 crc(0xFFFFFFFF);
     SealRecord record;

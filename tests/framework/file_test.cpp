@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include "framework/archive.h"
 #include "framework/file.h"
 #include "framework/string_table.h"
+#include "tests/support/other_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmpfs.h"
 
@@ -106,28 +106,13 @@ TEST(CFileTest, ShareModesHoldAcrossProcesses)
     TempDir dir;
     const std::string path = dir.File("f");
     WriteAll(path, {1});
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        CFile f;
-        const bool ok = f.Open(path.c_str(), kReadWrite);
-        char c = ok ? 'y' : 'n';
-        (void)!write(ready[1], &c, 1);
-        (void)!read(done[0], &c, 1);
-        _exit(0);
+    {
+        testing_support::OtherProcessHolding other(path, kReadWrite);
+        ASSERT_TRUE(other.opened());
+        EXPECT_EQ(OpenCause(path, kReadShared), CFileException::sharingViolation);
+        EXPECT_EQ(OpenCause(path, kReadWrite), CFileException::sharingViolation);
     }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
-    EXPECT_EQ(OpenCause(path, kReadShared), CFileException::sharingViolation);
-    EXPECT_EQ(OpenCause(path, kReadWrite), CFileException::sharingViolation);
-    (void)!write(done[1], "x", 1);
-    int status = 0;
-    waitpid(child, &status, 0);
     EXPECT_EQ(OpenCause(path, kReadWrite), CFileException::none);  // gone with the process
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
 TEST(CFileTest, ReadWriteSeekAndLength)

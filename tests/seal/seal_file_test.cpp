@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include "framework/file.h"
 #include "seal/seal_trailer.h"
 #include "tests/seal/seal_fixture.h"
+#include "tests/support/other_process.h"
 #include "tests/support/tmpfs.h"
 
 using testing_support::ReadAll;
@@ -178,24 +177,11 @@ TEST_F(SealFileTest, FilesThatCannotBeOpenedFailSilently)
 
     // Another program holds this one open for writing.
     const std::string busy = MakeFile("busy.avi", 5000);
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        CFile writer;
-        char c = writer.Open(busy.c_str(), CFile::modeWrite | CFile::shareDenyNone) ? 'y' : 'n';
-        (void)!write(ready[1], &c, 1);
-        (void)!read(done[0], &c, 1);
-        _exit(0);
+    {
+        testing_support::OtherProcessHolding writer(busy, CFile::modeWrite | CFile::shareDenyNone);
+        ASSERT_TRUE(writer.opened());
+        EXPECT_FALSE(doc.SealFile(busy));
     }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
-    EXPECT_FALSE(doc.SealFile(busy));
-    (void)!write(done[1], "x", 1);
-    waitpid(child, nullptr, 0);
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(std::filesystem::file_size(ro), 5000u);

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "framework/file.h"
 #include "tests/seal/seal_fixture.h"
+#include "tests/support/other_process.h"
 
 using testing_support::ReadAll;
 using testing_support::WriteAll;
@@ -105,27 +104,15 @@ TEST_F(ProbeTest, ShortFiles)
 TEST_F(ProbeTest, OpenFailuresAreReportedAsAFailedLoad)
 {
     const std::string path = Sealed("busy.avi", 700);
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        CFile writer;
-        char c = writer.Open(path.c_str(), CFile::modeWrite | CFile::shareDenyNone) ? 'y' : 'n';
-        (void)!write(ready[1], &c, 1);
-        (void)!read(done[0], &c, 1);
-        _exit(0);
+    {
+        testing_support::OtherProcessHolding writer(path, CFile::modeWrite | CFile::shareDenyNone);
+        ASSERT_TRUE(writer.opened());
+        doc.m_nSealState = SEAL_GOOD;
+        EXPECT_FALSE(doc.ProbeSeal(path));
+        EXPECT_FALSE(doc.VerifySeal(path));
+        EXPECT_FALSE(doc.ProbeSeal(dir.File("missing.avi")));
+        EXPECT_EQ(doc.m_nSealState, SEAL_GOOD);
     }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    doc.m_nSealState = SEAL_GOOD;
-    EXPECT_FALSE(doc.ProbeSeal(path));
-    EXPECT_FALSE(doc.VerifySeal(path));
-    EXPECT_FALSE(doc.ProbeSeal(dir.File("missing.avi")));
-    EXPECT_EQ(doc.m_nSealState, SEAL_GOOD);
-    (void)!write(done[1], "x", 1);
-    waitpid(child, nullptr, 0);
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 
     const std::string sharing = "A sharing violation occurred while accessing " + path + ".";
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{sharing, sharing, dir.File("missing.avi") + " was not found."}));
