@@ -92,8 +92,8 @@ BOOL CFile::Open(const char* path, UINT flags, CFileException* error)
         return FALSE;
     };
     if (m_fd >= 0) Abort();
+    m_strFileName.clear();
     if (!path || !*path) return fail(CFileException::badPath, ENOENT);
-    m_strFileName = path;
 
     const Access access = AccessFor(flags);
     int openFlags = access.openFlags | O_CLOEXEC;
@@ -128,6 +128,7 @@ BOOL CFile::Open(const char* path, UINT flags, CFileException* error)
     // Emptied only once the share check has passed, so a denied open never damages the file.
     if ((flags & modeCreate) && !(flags & modeNoTruncate) && ::ftruncate(m_fd, 0) != 0)
         return fail(CFileException::OsErrorToException(errno), errno);
+    m_strFileName = path;
     return TRUE;
 }
 
@@ -136,9 +137,16 @@ void CFile::ThrowErrno(int err) const
     CFileException::ThrowOsError(err, m_strFileName);
 }
 
+// An operation on a file that is not open: on the platform an invalid handle, reported as a
+// file that was not found, and without a name since none was opened.
+void CFile::ThrowNotOpen() const
+{
+    CFileException::Throw(CFileException::fileNotFound, EBADF, {});
+}
+
 UINT CFile::Read(void* buffer, UINT count)
 {
-    if (m_fd < 0) CFileException::Throw(CFileException::invalidFile, EBADF, m_strFileName);
+    if (m_fd < 0) ThrowNotOpen();
     ssize_t n;
     do n = ::read(m_fd, buffer, count);
     while (n < 0 && errno == EINTR);
@@ -148,7 +156,7 @@ UINT CFile::Read(void* buffer, UINT count)
 
 void CFile::Write(const void* buffer, UINT count)
 {
-    if (m_fd < 0) CFileException::Throw(CFileException::invalidFile, EBADF, m_strFileName);
+    if (m_fd < 0) ThrowNotOpen();
     const char* p = static_cast<const char*>(buffer);
     while (count > 0) {
         ssize_t n = ::write(m_fd, p, count);
@@ -162,7 +170,7 @@ void CFile::Write(const void* buffer, UINT count)
 
 uint64_t CFile::Seek(int64_t offset, UINT from)
 {
-    if (m_fd < 0) CFileException::Throw(CFileException::invalidFile, EBADF, m_strFileName);
+    if (m_fd < 0) ThrowNotOpen();
     const int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
     const off_t pos = ::lseek(m_fd, offset, whence);
     if (pos < 0) {
@@ -177,20 +185,22 @@ uint64_t CFile::Seek(int64_t offset, UINT from)
 uint64_t CFile::GetLength() const
 {
     struct stat st;
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) CFileException::ThrowOsError(m_fd < 0 ? EBADF : errno, m_strFileName);
+    if (m_fd < 0) ThrowNotOpen();
+    if (::fstat(m_fd, &st) != 0) ThrowErrno(errno);
     return uint64_t(st.st_size);
 }
 
 uint64_t CFile::GetPosition() const
 {
-    const off_t pos = m_fd < 0 ? -1 : ::lseek(m_fd, 0, SEEK_CUR);
-    if (pos < 0) CFileException::ThrowOsError(m_fd < 0 ? EBADF : errno, m_strFileName);
+    if (m_fd < 0) ThrowNotOpen();
+    const off_t pos = ::lseek(m_fd, 0, SEEK_CUR);
+    if (pos < 0) ThrowErrno(errno);
     return uint64_t(pos);
 }
 
 void CFile::SetLength(uint64_t length)
 {
-    if (m_fd < 0) CFileException::Throw(CFileException::invalidFile, EBADF, m_strFileName);
+    if (m_fd < 0) ThrowNotOpen();
     int rc;
     do rc = ::ftruncate(m_fd, off_t(length));
     while (rc != 0 && errno == EINTR);
@@ -208,13 +218,16 @@ void CFile::Close()
     if (m_fd < 0) return;
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0 && errno != EINTR) ThrowErrno(errno);
+    const CString name = std::move(m_strFileName);
+    m_strFileName.clear();
+    if (::close(fd) != 0 && errno != EINTR) CFileException::ThrowOsError(errno, name);
 }
 
 void CFile::Abort()
 {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+    m_strFileName.clear();
 }
 
 BOOL CFile::GetStatus(const char* path, CFileStatus& status)

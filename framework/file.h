@@ -69,6 +69,7 @@ public:
 
 protected:
     [[noreturn]] void ThrowErrno(int err) const;
+    [[noreturn]] void ThrowNotOpen() const;
 
     int m_fd = -1;
     CString m_strFileName;

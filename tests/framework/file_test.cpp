@@ -142,6 +142,21 @@ TEST(CFileTest, ReadWriteSeekAndLength)
     }
 }
 
+TEST(CFileTest, OperationsOnAFileThatIsNotOpenRaiseNotFoundWithoutAName)
+{
+    TempDir dir;
+    CFile f;
+    EXPECT_FALSE(f.Open(dir.File("missing").c_str(), kRead));
+    char buf[4];
+    try {
+        f.Read(buf, 4);
+        FAIL() << "a read on a file that is not open must raise";
+    } catch (CFileException* e) {
+        EXPECT_EQ(e->ErrorText(), "an unnamed file was not found.");
+        e->Delete();
+    }
+}
+
 TEST(CFileTest, CreateEmptiesAnExistingFile)
 {
     TempDir dir;
