@@ -244,3 +244,15 @@ BOOL CFile::GetStatus(const char* path, CFileStatus& status)
     status.m_szFullName = FullPath(path);
     return TRUE;
 }
+
+UINT ReadUpTo(CFile& file, void* buffer, UINT count)
+{
+    BYTE* out = static_cast<BYTE*>(buffer);
+    UINT done = 0;
+    while (done < count) {
+        const UINT n = file.Read(out + done, count - done);
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}

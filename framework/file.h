@@ -74,3 +74,7 @@ protected:
     int m_fd = -1;
     CString m_strFileName;
 };
+
+// Reads until `count` bytes or the end of the file, so a short read of the system is not taken
+// for the end; returns the bytes read.
+UINT ReadUpTo(CFile& file, void* buffer, UINT count);

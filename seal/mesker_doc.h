@@ -52,6 +52,6 @@ public:
 
 private:
     BOOL OpenForReading(const CString& path, CFile& file);
-    BOOL ReadToEnd(CArchive& ar, CFile& file, class CCrc32& crc);
-    BOOL AppendTrailer(CFile& file, CCrc32& crc);
+    BOOL ReadToEnd(CArchive& ar, CFile& file, class CCrc32& crc, uint64_t& count);
+    BOOL AppendTrailer(CFile& file, CCrc32& crc, uint64_t contentLength);
 };

@@ -1,6 +1,7 @@
 // The sealing pass: reads a file once through the buffered reader, feeds the CRC, publishes
 // progress, keeps the window alive, stops on request, and appends the trailer at the end.
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <exception>
 
@@ -29,7 +30,7 @@ SealFooter ReadFooter(CFile& file)
 {
     BYTE bytes[kSealFooterSize] = {};
     file.Seek(int64_t(file.GetLength()) - int64_t(kSealFooterSize), CFile::begin);
-    file.Read(bytes, kSealFooterSize);
+    ReadUpTo(file, bytes, kSealFooterSize);
     return SealFooter::Decode(bytes);
 }
 
@@ -57,12 +58,13 @@ BOOL CMeskerDoc::SealFile(const CString& path)
     {
         CArchive ar(&file, CArchive::load, kBufferSize);
         CCrc32 crc(0xFFFFFFFF);
+        uint64_t bytesRead = 0;
         try {
             const SealFooter footer = ReadFooter(file);
-            if (footer.dwMagic != m_dwSealMagic || m_bForceReseal) result = ReadToEnd(ar, file, crc);
+            if (footer.dwMagic != m_dwSealMagic || m_bForceReseal) result = ReadToEnd(ar, file, crc, bytesRead);
         } catch (CArchiveException* e) {
             if (e->m_cause == CArchiveException::endOfFile)
-                result = AppendTrailer(file, crc);
+                result = AppendTrailer(file, crc, bytesRead);
             else {
                 AfxMessageBox("I/O error 2: " + ErrorTextOf(*e), MB_OK);
                 result = FALSE;
@@ -80,11 +82,18 @@ BOOL CMeskerDoc::SealFile(const CString& path)
             AfxMessageBox(std::string("I/O error 2: ") + e.what(), MB_OK);
             result = FALSE;
         }
-        ar.Flush();
-        ar.Close();
+        try {
+            ar.Flush();
+            ar.Close();
+            file.Flush();
+            file.Close();
+        } catch (CException* e) {
+            // The seal may not be durable: the file counts as failed and the job goes on.
+            AfxMessageBox("I/O error: " + ErrorTextOf(*e), MB_OK);
+            result = FALSE;
+            e->Delete();
+        }
     }
-    file.Flush();
-    file.Close();
     return result;
 }
 
@@ -93,13 +102,13 @@ BOOL CMeskerDoc::SealFile(const CString& path)
 // next message check, the end of the buffer) go to the CRC in one block: nothing can clear
 // m_bContinue in between on this one thread, so marks, checks and stops fall where a byte-by-byte
 // loop would put them.
-BOOL CMeskerDoc::ReadToEnd(CArchive& ar, CFile& file, CCrc32& crc)
+BOOL CMeskerDoc::ReadToEnd(CArchive& ar, CFile& file, CCrc32& crc, uint64_t& count)
 {
     uint64_t length = file.GetLength();
     const uint64_t step = length / 10;
     uint64_t mark = step / 4;
     uint64_t pumpAt = kPumpEvery;
-    uint64_t count = 0;
+    count = 0;
     file.SeekToBegin();
 
     while (m_bContinue) {
@@ -125,9 +134,10 @@ BOOL CMeskerDoc::ReadToEnd(CArchive& ar, CFile& file, CCrc32& crc)
     return TRUE;
 }
 
-// The whole file has been read: append the record and the footer at its end. When that fails,
-// the file is cut back to its original length so no stray trailer bytes stay in the recording.
-BOOL CMeskerDoc::AppendTrailer(CFile& file, CCrc32& crc)
+// The whole file, `contentLength` bytes, has been read: append the record and the footer at its
+// end. When that fails, the file is cut back to those bytes so no stray trailer bytes stay in the
+// recording.
+BOOL CMeskerDoc::AppendTrailer(CFile& file, CCrc32& crc, uint64_t contentLength)
 {
     SealTrailer trailer;
     trailer.footer.dwMagic = m_dwSealMagic;
@@ -137,13 +147,14 @@ BOOL CMeskerDoc::AppendTrailer(CFile& file, CCrc32& crc)
     for (BYTE b : trailer.record.StampBytes()) crc.Update(b);
     trailer.record.dwCrc = ~crc.m_dwCrc;
 
-    uint64_t originalLength = 0;
     try {
-        originalLength = file.GetPosition();
+        // Record and footer in one write, so a killed process leaves a whole trailer or none.
+        std::array<BYTE, kSealTrailerSize> bytes;
         const auto record = trailer.record.Encode();
         const auto footer = trailer.footer.Encode();
-        file.Write(record.data(), UINT(record.size()));
-        file.Write(footer.data(), UINT(footer.size()));
+        std::copy(record.begin(), record.end(), bytes.begin());
+        std::copy(footer.begin(), footer.end(), bytes.begin() + kSealRecordSize);
+        file.Write(bytes.data(), UINT(bytes.size()));
         m_nProgress = 100;
         return TRUE;
     } catch (CFileException* e) {
@@ -151,8 +162,8 @@ BOOL CMeskerDoc::AppendTrailer(CFile& file, CCrc32& crc)
         e->Delete();
     }
     try {
-        file.SetLength(originalLength);
-        file.Seek(int64_t(originalLength), CFile::begin);
+        file.SetLength(contentLength);
+        file.Seek(int64_t(contentLength), CFile::begin);
     } catch (CException* e) {
         e->Delete();  // the failure is already reported; the length could not be restored
     }

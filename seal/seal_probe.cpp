@@ -13,6 +13,16 @@ namespace {
 
 constexpr int kBufferSize = 4096;
 
+// Nothing was written, so a failing close changes nothing of what was found.
+void CloseQuietly(CFile& file)
+{
+    try {
+        file.Close();
+    } catch (CException* e) {
+        e->Delete();
+    }
+}
+
 }  // namespace
 
 // Opens the file for reading, others may read but not write; a failure is shown as a failed load.
@@ -31,14 +41,14 @@ BOOL CMeskerDoc::ProbeSeal(const CString& path)
     try {
         BYTE footer[kSealFooterSize] = {};
         file.Seek(int64_t(file.GetLength()) - int64_t(kSealFooterSize), CFile::begin);
-        file.Read(footer, kSealFooterSize);
+        ReadUpTo(file, footer, kSealFooterSize);
         file.SeekToBegin();
         m_nSealState = SealFooter::Decode(footer).dwMagic == m_dwSealMagic ? SEAL_PRESENT : SEAL_NONE;
     } catch (CException* e) {
         e->ReportError(MB_OK);
         e->Delete();
     }
-    file.Close();
+    CloseQuietly(file);
     return TRUE;
 }
 
@@ -53,7 +63,7 @@ BOOL CMeskerDoc::VerifySeal(const CString& path)
     try {
         BYTE bytes[kSealRecordSize] = {};
         file.Seek(int64_t(file.GetLength()) - int64_t(kSealTrailerSize), CFile::begin);
-        if (file.Read(bytes, kSealRecordSize) != kSealRecordSize)
+        if (ReadUpTo(file, bytes, kSealRecordSize) != kSealRecordSize)
             CFileException::Throw(CFileException::endOfFile, 0, path);
         record = SealRecord::Decode(bytes);
         file.SeekToBegin();
@@ -76,7 +86,7 @@ BOOL CMeskerDoc::VerifySeal(const CString& path)
     } else {
         m_nSealState = SEAL_BAD;
     }
-    ar.Close();
-    file.Close();
+    ar.Abort();
+    CloseQuietly(file);
     return TRUE;
 }

@@ -1,0 +1,250 @@
+#include "tests/fault/fault_fs.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+namespace fault_fs {
+namespace {
+
+struct State {
+    std::mutex lock;
+    std::string folder;
+    bool armed = false;
+    long failAt = 0;
+    long calls = 0;
+    Kind kind = Kind::kError;
+    int err = EIO;
+    bool fired = false;
+    std::string firedCall;
+    std::set<int> tracked;
+};
+
+State& S()
+{
+    static State s;
+    return s;
+}
+
+template <class F>
+F Real(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+bool Below(const char* path)
+{
+    if (!path || S().folder.empty()) return false;
+    char resolved[PATH_MAX];
+    std::string p = path;
+    if (path[0] != '/' && getcwd(resolved, sizeof resolved)) p = std::string(resolved) + "/" + path;
+    return p.rfind(S().folder + "/", 0) == 0;
+}
+
+void Track(int fd, const char* path)
+{
+    if (fd < 0) return;
+    std::lock_guard g(S().lock);
+    if (S().armed && Below(path)) S().tracked.insert(fd);
+}
+
+enum class Verdict { kPass, kFail, kShort };
+
+// Counts a call on fd and says whether it is the one that fails.
+Verdict Count(int fd, const char* call)
+{
+    std::lock_guard g(S().lock);
+    if (!S().armed || !S().tracked.count(fd)) return Verdict::kPass;
+    if (++S().calls != S().failAt) return Verdict::kPass;
+    S().fired = true;
+    S().firedCall = call;
+    return S().kind == Kind::kShort ? Verdict::kShort : Verdict::kFail;
+}
+
+int FailWith()
+{
+    errno = S().kind == Kind::kShort ? EIO : S().err;
+    return -1;
+}
+
+size_t Half(size_t n)
+{
+    return n > 1 ? n / 2 : n;
+}
+
+}  // namespace
+
+void Arm(const std::string& folder, long failAt, Kind kind, int err)
+{
+    std::lock_guard g(S().lock);
+    char resolved[PATH_MAX];
+    S().folder = realpath(folder.c_str(), resolved) ? resolved : folder;
+    S().armed = true;
+    S().failAt = failAt;
+    S().calls = 0;
+    S().kind = kind;
+    S().err = err;
+    S().fired = false;
+    S().firedCall.clear();
+    S().tracked.clear();
+}
+
+void Disarm()
+{
+    std::lock_guard g(S().lock);
+    S().armed = false;
+}
+
+long Calls()
+{
+    return S().calls;
+}
+
+bool Fired()
+{
+    return S().fired;
+}
+
+std::string FiredCall()
+{
+    return S().firedCall;
+}
+
+int OpenDescriptors()
+{
+    std::lock_guard g(S().lock);
+    int open = 0;
+    for (int fd : S().tracked)
+        if (fcntl(fd, F_GETFD) != -1) ++open;
+    return open;
+}
+
+}  // namespace fault_fs
+
+using fault_fs::Verdict;
+
+extern "C" {
+
+int open(const char* path, int flags, ...)
+{
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0;
+    va_end(ap);
+    static auto real = fault_fs::Real<int (*)(const char*, int, ...)>("open");
+    const int fd = real(path, flags, mode);
+    fault_fs::Track(fd, path);
+    return fd;
+}
+
+int open64(const char* path, int flags, ...)
+{
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0;
+    va_end(ap);
+    static auto real = fault_fs::Real<int (*)(const char*, int, ...)>("open64");
+    const int fd = real(path, flags, mode);
+    fault_fs::Track(fd, path);
+    return fd;
+}
+
+ssize_t read(int fd, void* buf, size_t n)
+{
+    static auto real = fault_fs::Real<ssize_t (*)(int, void*, size_t)>("read");
+    switch (fault_fs::Count(fd, "read")) {
+    case Verdict::kFail:
+        return fault_fs::FailWith();
+    case Verdict::kShort:
+        return real(fd, buf, fault_fs::Half(n));
+    default:
+        return real(fd, buf, n);
+    }
+}
+
+ssize_t write(int fd, const void* buf, size_t n)
+{
+    static auto real = fault_fs::Real<ssize_t (*)(int, const void*, size_t)>("write");
+    switch (fault_fs::Count(fd, "write")) {
+    case Verdict::kFail:
+        return fault_fs::FailWith();
+    case Verdict::kShort:
+        return real(fd, buf, fault_fs::Half(n));
+    default:
+        return real(fd, buf, n);
+    }
+}
+
+ssize_t pread(int fd, void* buf, size_t n, off_t at)
+{
+    static auto real = fault_fs::Real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    switch (fault_fs::Count(fd, "pread")) {
+    case Verdict::kFail:
+        return fault_fs::FailWith();
+    case Verdict::kShort:
+        return real(fd, buf, fault_fs::Half(n), at);
+    default:
+        return real(fd, buf, n, at);
+    }
+}
+
+ssize_t pwrite(int fd, const void* buf, size_t n, off_t at)
+{
+    static auto real = fault_fs::Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    switch (fault_fs::Count(fd, "pwrite")) {
+    case Verdict::kFail:
+        return fault_fs::FailWith();
+    case Verdict::kShort:
+        return real(fd, buf, fault_fs::Half(n), at);
+    default:
+        return real(fd, buf, n, at);
+    }
+}
+
+off_t lseek(int fd, off_t off, int whence)
+{
+    static auto real = fault_fs::Real<off_t (*)(int, off_t, int)>("lseek");
+    if (fault_fs::Count(fd, "lseek") != Verdict::kPass) return fault_fs::FailWith();
+    return real(fd, off, whence);
+}
+
+int fsync(int fd)
+{
+    static auto real = fault_fs::Real<int (*)(int)>("fsync");
+    if (fault_fs::Count(fd, "fsync") != Verdict::kPass) return fault_fs::FailWith();
+    return real(fd);
+}
+
+int fdatasync(int fd)
+{
+    static auto real = fault_fs::Real<int (*)(int)>("fdatasync");
+    if (fault_fs::Count(fd, "fdatasync") != Verdict::kPass) return fault_fs::FailWith();
+    return real(fd);
+}
+
+int ftruncate(int fd, off_t length)
+{
+    static auto real = fault_fs::Real<int (*)(int, off_t)>("ftruncate");
+    if (fault_fs::Count(fd, "ftruncate") != Verdict::kPass) return fault_fs::FailWith();
+    return real(fd, length);
+}
+
+int close(int fd)
+{
+    static auto real = fault_fs::Real<int (*)(int)>("close");
+    const Verdict v = fault_fs::Count(fd, "close");
+    // The descriptor is gone either way, as the system does after a failed close.
+    const int rc = real(fd);
+    if (v != Verdict::kPass) return fault_fs::FailWith();
+    return rc;
+}
+
+}  // extern "C"
