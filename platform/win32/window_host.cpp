@@ -86,7 +86,7 @@ private:
     bool RunHandler(const std::shared_ptr<Connection>& connection, const wire::Request& request);
     bool Watch(const Connection& connection);
     void Unwatch(const Connection& connection);
-    void Close(uint64_t key) { m_connections.erase(key); }
+    void Close(uint64_t key);
 
     WindowFiles m_files;
     std::shared_ptr<const Dispatch> m_dispatch;  // held by a running handler even if the host goes
@@ -206,6 +206,16 @@ bool SocketWindowHost::RunHandler(const std::shared_ptr<Connection>& connection,
     if (!*alive) return false;
     if (!replied || !Watch(*connection)) Close(connection->key);
     return true;
+}
+
+void SocketWindowHost::Close(uint64_t key)
+{
+    const auto found = m_connections.find(key);
+    if (found == m_connections.end()) return;
+    // Taken out of the poll set explicitly: a forked child may hold a copy of the descriptor,
+    // and the poll set would go on reporting it after our close.
+    Unwatch(*found->second);
+    m_connections.erase(found);
 }
 
 bool SocketWindowHost::Watch(const Connection& connection)

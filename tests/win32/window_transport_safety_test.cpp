@@ -2,6 +2,7 @@
 // what dead processes leave behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,6 +162,7 @@ void LeaveStaleWindow(const std::string& caption)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         auto host = win32::WindowHost::Create(caption, nullptr, nullptr);
         const char done = host ? 1 : 0;
         (void)!::write(ready[1], &done, 1);
@@ -208,6 +210,39 @@ TEST(StaleWindows, AForkedChildEndingDoesNotTakeTheParentsWindowAway)
     const auto found = win32::FindWindowByCaption("Camrelay");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->socketPath, host->SocketPath());
+}
+
+bool Readable(int fd, int ms)
+{
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, ms) > 0;
+}
+
+TEST(StaleWindows, ConnectionsAChildInheritedDoNotKeepThePollDescriptorReadable)
+{
+    PrivateRuntimeFolder runtime;
+    auto host = win32::WindowHost::Create("Camrelay", nullptr, nullptr);
+    ASSERT_TRUE(host);
+    win32::UniqueFd client = RawConnect(host->SocketPath());
+    ASSERT_TRUE(client.Valid());
+    ASSERT_TRUE(Readable(host->PollDescriptor(), 5000));
+    host->Serve();  // accepts
+    EXPECT_FALSE(Readable(host->PollDescriptor(), 0)) << "nothing to do";
+
+    const pid_t child = ::fork();  // holds copies of every descriptor of the host
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        client.Reset();  // only the host's side of the connection stays copied
+        ::pause();
+        ::_exit(0);
+    }
+    client.Reset();
+    ASSERT_TRUE(Readable(host->PollDescriptor(), 5000));
+    host->Serve();  // sees the end of the connection and closes it
+    EXPECT_FALSE(Readable(host->PollDescriptor(), 0)) << "a closed connection must leave the poll set";
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
 }
 
 TEST(UnsafeRuntimeFolder, NoWindowIsMadeReachableAndFindingSaysWhy)
