@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/win32/window_messages.h"
@@ -216,6 +217,41 @@ TEST_F(WindowTransportTest, ASendGivesUpAfterItsTimeoutAndTheWindowGoesOn)
     ASSERT_TRUE(journal.WaitFor("leave 100"));
     EXPECT_TRUE(win32::SendWindowMessage(Address(), {3, 0, 0}, &result, 5000, &error)) << error;
     EXPECT_EQ(result, 30);
+}
+
+TEST_F(WindowTransportTest, AHandlerThatThrowsCostsOnlyItsOwnConnection)
+{
+    auto host = win32::WindowHost::Create(
+        "Camrelay",
+        [](const WindowMessage& m, bool) -> LRESULT {
+            if (m.message == 13) throw std::runtime_error("handler failed");
+            return 1;
+        },
+        nullptr);
+    ASSERT_TRUE(host);
+    const win32::WindowAddress address{host->SocketPath(), "Camrelay"};
+    std::atomic<bool> stop{false};
+    std::atomic<int> thrown{0};
+    std::thread loop([&] {
+        while (!stop) {
+            pollfd fd{host->PollDescriptor(), POLLIN, 0};
+            if (::poll(&fd, 1, 10) <= 0) continue;
+            try {
+                host->Serve();
+            } catch (const std::runtime_error&) {
+                ++thrown;
+            }
+        }
+    });
+    LRESULT result = 0;
+    std::string error;
+    EXPECT_FALSE(win32::SendWindowMessage(address, {13, 0, 0}, &result, 5000, &error));
+    EXPECT_NE(error.find("without answering"), std::string::npos) << error;
+    EXPECT_TRUE(win32::SendWindowMessage(address, {14, 0, 0}, &result, 5000, &error)) << error;
+    EXPECT_EQ(result, 1);
+    stop = true;
+    loop.join();
+    EXPECT_EQ(thrown, 1);
 }
 
 TEST_F(WindowTransportTest, AHandlerMayDestroyItsWindowAndTheSendIsStillAnswered)

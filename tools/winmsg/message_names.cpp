@@ -92,13 +92,17 @@ std::optional<uint32_t> ParseParameter(const std::string& text)
 
 std::string KnownMessageNames()
 {
-    std::string names;
+    constexpr size_t kLineWidth = 76;
+    std::string names, line;
     for (const auto& entry : kNames) {
-        if (!names.empty()) names += ", ";
-        names += entry.name;
-        names += " (" + std::to_string(entry.number) + ")";
+        const std::string item = std::string(entry.name) + " (" + std::to_string(entry.number) + ")";
+        if (!line.empty() && line.size() + item.size() + 2 > kLineWidth) {
+            names += line + ",\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : ", ") + item;
     }
-    return names;
+    return names + line;
 }
 
 }  // namespace winmsg

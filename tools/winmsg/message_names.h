@@ -16,7 +16,7 @@ std::optional<UINT> ParseMessage(const std::string& text);
 // A 32-bit parameter: -2147483648 to 4294967295, decimal or 0x hex; returned as its bit pattern.
 std::optional<uint32_t> ParseParameter(const std::string& text);
 
-// The names ParseMessage knows, for the help text.
+// The names ParseMessage knows with their numbers, for the help text (lines of at most 76 characters).
 std::string KnownMessageNames();
 
 }  // namespace winmsg

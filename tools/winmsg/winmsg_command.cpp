@@ -100,7 +100,7 @@ std::string UsageText()
            "  winmsg userdata CAPTION                    print the window's user-data word as 0x%08X\n"
            "\n"
            "Captions are compared whole, ignoring ASCII case; quote captions with blanks.\n"
-           "MSG is a number (decimal or 0x hex) or a name, optionally followed by +N (WM_USER+177):\n  " +
+           "MSG is a number (decimal or 0x hex) or a name, optionally followed by +N (WM_USER+177):\n" +
            KnownMessageNames() +
            "\n"
            "WPARAM and LPARAM are 32-bit numbers, -2147483648 to 4294967295, decimal or 0x hex (default 0).\n"
