@@ -6,6 +6,9 @@
 // on every connection. Clients find a window by its caption, send a message (synchronous: the
 // reply comes once the window's handler has returned and carries its result), post a message
 // (asynchronous) and read the window's user-data word.
+//
+// Between processes wParam, lParam and the result travel as 32 bits, as on the platform the
+// programs were written for: wParam arrives zero-extended, lParam and the result sign-extended.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +17,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/win32/runtime_directory.h"
 #include "platform/win32/types.h"
+#include "platform/win32/unique_fd.h"
 
 namespace win32 {
 
@@ -28,20 +33,27 @@ struct WindowMessage {
 class WindowHost {
 public:
     // Runs the window's handler for a sent or posted message; for a send, its result is the reply.
-    // It may run a nested loop (a modal box) in which Serve is called again.
+    // It may run a nested loop (a modal box) in which Serve is called again, and it may destroy
+    // the host (a send's reply still goes out).
     using Dispatch = std::function<LRESULT(const WindowMessage&, bool sent)>;
     using UserData = std::function<uint32_t()>;
 
     // Nullptr when the window cannot be made reachable; `error` then says why.
+    // An empty caption leaves the window reachable by nobody until SetCaption gives it one.
     static std::unique_ptr<WindowHost> Create(const std::string& caption, Dispatch dispatch, UserData userData,
                                               std::string* error = nullptr);
     virtual ~WindowHost() = default;
 
-    virtual void SetCaption(const std::string& caption) = 0;
+    // From now on the window is found under `caption` (under none when it is empty).
+    virtual bool SetCaption(const std::string& caption, std::string* error = nullptr) = 0;
     // One descriptor that becomes readable whenever Serve has work (connections or frames).
     virtual int PollDescriptor() const = 0;
     // Does all work that is ready without blocking: accepts, reads, dispatches, replies.
+    // Re-entrant: a handler's nested loop may call it; frames of the connection whose handler is
+    // running wait until that handler has returned, so each connection's order holds.
     virtual void Serve() = 0;
+    // Where clients connect (the address FindWindowByCaption gives for this window).
+    virtual std::string SocketPath() const = 0;
 };
 
 // The client side, for controlling applications, tools and tests.
@@ -50,13 +62,40 @@ struct WindowAddress {
     std::string caption;
 };
 
-std::optional<WindowAddress> FindWindowByCaption(const std::string& caption);
-// False when the window cannot be reached or answers nothing within the timeout (ms; <0 waits).
-bool SendWindowMessage(const WindowAddress& window, const WindowMessage& msg, LRESULT* result, int timeoutMs = -1);
-bool PostWindowMessage(const WindowAddress& window, const WindowMessage& msg);
-bool GetWindowUserData(const WindowAddress& window, uint32_t* value);
+// A window of this user whose caption matches (ignoring ASCII case, as the platform does).
+// Nullopt when there is none; `error` is set only when the runtime folder cannot be used.
+// Windows of processes that died are skipped and their files removed.
+std::optional<WindowAddress> FindWindowByCaption(const std::string& caption, std::string* error = nullptr);
 
-// The per-user runtime folder (created when missing); empty with `error` set when unsafe.
-std::string RuntimeDirectory(std::string* error = nullptr);
+// Timeouts are in milliseconds; a negative one waits as long as it takes.
+// False when the window cannot be reached, does not answer within the timeout, or a parameter
+// does not fit in 32 bits; `error` then says why.
+bool SendWindowMessage(const WindowAddress& window, const WindowMessage& msg, LRESULT* result, int timeoutMs = -1,
+                       std::string* error = nullptr);
+bool PostWindowMessage(const WindowAddress& window, const WindowMessage& msg, int timeoutMs = -1,
+                       std::string* error = nullptr);
+bool GetWindowUserData(const WindowAddress& window, uint32_t* value, int timeoutMs = -1,
+                       std::string* error = nullptr);
+
+// One connection to a window, for a controller that sends many messages. The window handles the
+// messages of one connection in the order they were sent or posted.
+class WindowConnection {
+public:
+    static std::unique_ptr<WindowConnection> Open(const WindowAddress& window, int timeoutMs = -1,
+                                                  std::string* error = nullptr);
+
+    bool Send(const WindowMessage& msg, LRESULT* result, int timeoutMs = -1, std::string* error = nullptr);
+    bool Post(const WindowMessage& msg, int timeoutMs = -1, std::string* error = nullptr);
+    bool GetUserData(uint32_t* value, int timeoutMs = -1, std::string* error = nullptr);
+
+private:
+    WindowConnection(UniqueFd fd, std::string socketPath);
+    bool Request(uint16_t kind, const WindowMessage& msg, uint32_t* replyValue, int timeoutMs, std::string* error);
+
+    UniqueFd m_fd;
+    std::string m_socketPath;
+    uint32_t m_lastSerial = 0;
+    bool m_broken = false;  // a reply may still be on its way after a timeout
+};
 
 }  // namespace win32

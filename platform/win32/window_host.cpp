@@ -1,0 +1,249 @@
+// The window side of window messages: a listening socket, its connections and one epoll
+// descriptor over all of them, served from the window's event loop.
+#include <sys/epoll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+
+#include "platform/win32/system_error_text.h"
+#include "platform/win32/window_files.h"
+#include "platform/win32/window_socket.h"
+#include "platform/win32/window_transport.h"
+#include "platform/win32/window_wire.h"
+
+namespace win32 {
+namespace {
+
+constexpr uint64_t kListenerKey = 0;
+constexpr int kEventsPerServe = 32;
+constexpr int kAcceptsPerServe = 64;
+constexpr size_t kMaxConnections = 256;
+
+struct Connection {
+    UniqueFd fd;
+    uint64_t key = 0;
+    bool busy = false;  // its handler is running; its further frames wait
+};
+
+WindowMessage FromWire(const wire::Request& request)
+{
+    // wParam is unsigned on the platform, lParam signed: widened as a 32-bit program would see them.
+    return WindowMessage{request.message, WPARAM(request.wParam), LPARAM(request.lParam)};
+}
+
+bool SendReply(int fd, wire::Kind kind, uint32_t serial, uint32_t value)
+{
+    uint8_t frame[wire::kReplySize];
+    wire::EncodeReply(wire::Reply{kind, serial, value}, frame);
+    for (;;) {
+        // Never blocks the window: a client that does not read its replies loses its connection.
+        const ssize_t n = ::send(fd, frame, sizeof frame, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n == ssize_t(sizeof frame)) return true;
+        if (n < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
+
+class SocketWindowHost final : public WindowHost {
+public:
+    SocketWindowHost(WindowFiles files, Dispatch dispatch, UserData userData)
+        : m_files(std::move(files)),
+          m_dispatch(std::make_shared<const Dispatch>(std::move(dispatch))),
+          m_userData(std::move(userData)),
+          m_owner(::getpid())
+    {
+    }
+
+    ~SocketWindowHost() override
+    {
+        *m_alive = false;
+        // A forked child inherits the host but must not take the parent's window away.
+        if (m_bound && ::getpid() == m_owner) RemoveWindowFiles(m_files);
+    }
+
+    bool Listen(std::string* error);
+
+    bool SetCaption(const std::string& caption, std::string* error) override
+    {
+        if (caption.empty()) {
+            RemoveCaptionFile(m_files);
+            return true;
+        }
+        return WriteCaptionFile(m_files, caption, error);
+    }
+
+    int PollDescriptor() const override { return m_epoll.Get(); }
+    std::string SocketPath() const override { return m_files.socketPath; }
+    void Serve() override;
+
+private:
+    void AcceptPending();
+    // False when the host was destroyed by a handler; nothing of it may be touched then.
+    bool ServeConnection(uint64_t key);
+    bool Handle(const std::shared_ptr<Connection>& connection, const wire::Request& request);
+    bool RunHandler(const std::shared_ptr<Connection>& connection, const wire::Request& request);
+    bool Watch(const Connection& connection);
+    void Unwatch(const Connection& connection);
+    void Close(uint64_t key);
+
+    WindowFiles m_files;
+    std::shared_ptr<const Dispatch> m_dispatch;  // held by a running handler even if the host goes
+    UserData m_userData;
+    pid_t m_owner;
+    bool m_bound = false;
+    UniqueFd m_listener;
+    UniqueFd m_epoll;
+    std::map<uint64_t, std::shared_ptr<Connection>> m_connections;
+    uint64_t m_nextKey = kListenerKey + 1;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+bool SocketWindowHost::Listen(std::string* error)
+{
+    sockaddr_un address{};
+    if (!MakeSocketAddress(m_files.socketPath, &address, error)) return false;
+    m_listener.Reset(::socket(AF_UNIX, kWindowSocketType | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!m_listener.Valid()) return Fail(error, ErrnoText("socket", "", errno));
+    if (::bind(m_listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return Fail(error, ErrnoText("bind", m_files.socketPath, errno));
+    m_bound = true;
+    if (::chmod(m_files.socketPath.c_str(), S_IRUSR | S_IWUSR) != 0)
+        return Fail(error, ErrnoText("set mode of", m_files.socketPath, errno));
+    if (::listen(m_listener.Get(), SOMAXCONN) != 0) return Fail(error, ErrnoText("listen", m_files.socketPath, errno));
+    m_epoll.Reset(::epoll_create1(EPOLL_CLOEXEC));
+    if (!m_epoll.Valid()) return Fail(error, ErrnoText("epoll_create1", "", errno));
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = kListenerKey;
+    if (::epoll_ctl(m_epoll.Get(), EPOLL_CTL_ADD, m_listener.Get(), &event) != 0)
+        return Fail(error, ErrnoText("epoll_ctl", "", errno));
+    return true;
+}
+
+void SocketWindowHost::Serve()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    epoll_event events[kEventsPerServe];
+    const int n = ::epoll_wait(m_epoll.Get(), events, kEventsPerServe, 0);
+    for (int i = 0; i < n; ++i) {
+        // Events of this batch may already have been served by a nested Serve; each step below
+        // looks its connection up again and reads without waiting.
+        if (events[i].data.u64 == kListenerKey) {
+            AcceptPending();
+        } else if (!ServeConnection(events[i].data.u64) || !*alive) {
+            return;
+        }
+    }
+}
+
+void SocketWindowHost::AcceptPending()
+{
+    for (int i = 0; i < kAcceptsPerServe; ++i) {
+        UniqueFd fd(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!fd.Valid()) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;
+        }
+        // Another user's process gets nothing: its connection is closed before anything is read.
+        if (PeerUser(fd.Get()) != ::geteuid()) continue;
+        if (m_connections.size() >= kMaxConnections) continue;
+        auto connection = std::make_shared<Connection>();
+        connection->fd = std::move(fd);
+        connection->key = m_nextKey++;
+        if (!Watch(*connection)) continue;
+        m_connections.emplace(connection->key, std::move(connection));
+    }
+}
+
+bool SocketWindowHost::ServeConnection(uint64_t key)
+{
+    const auto found = m_connections.find(key);
+    if (found == m_connections.end() || found->second->busy) return true;
+    const std::shared_ptr<Connection> connection = found->second;
+    uint8_t frame[wire::kRequestSize + 1];  // one byte more shows a frame that is too long
+    const ssize_t n = ::recv(connection->fd.Get(), frame, sizeof frame, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+    const auto request = n > 0 ? wire::DecodeRequest(frame, size_t(n)) : std::nullopt;
+    if (!request) {  // closed by the peer, failed, or malformed: this connection ends, nothing else
+        Close(key);
+        return true;
+    }
+    return Handle(connection, *request);
+}
+
+bool SocketWindowHost::Handle(const std::shared_ptr<Connection>& connection, const wire::Request& request)
+{
+    if (request.kind == wire::Kind::kGetUserData) {
+        const uint32_t word = m_userData ? m_userData() : 0;
+        if (!SendReply(connection->fd.Get(), wire::Kind::kUserDataReply, request.serial, word))
+            Close(connection->key);
+        return true;
+    }
+    return RunHandler(connection, request);
+}
+
+bool SocketWindowHost::RunHandler(const std::shared_ptr<Connection>& connection, const wire::Request& request)
+{
+    const bool sent = request.kind == wire::Kind::kSend;
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<const Dispatch> dispatch = m_dispatch;
+    // Out of the poll set while its handler runs, so nested loops neither serve nor spin on it.
+    connection->busy = true;
+    Unwatch(*connection);
+    LRESULT result = 0;
+    try {
+        result = *dispatch ? (*dispatch)(FromWire(request), sent) : 0;
+    } catch (...) {
+        // The client gets no reply; the host stays consistent for the caller that handles this.
+        if (*alive) Close(connection->key);
+        throw;
+    }
+    connection->busy = false;
+    bool replied = true;
+    if (sent) replied = SendReply(connection->fd.Get(), wire::Kind::kSendReply, request.serial, uint32_t(result));
+    if (!*alive) return false;
+    if (!replied || !Watch(*connection)) Close(connection->key);
+    return true;
+}
+
+void SocketWindowHost::Close(uint64_t key)
+{
+    const auto found = m_connections.find(key);
+    if (found == m_connections.end()) return;
+    // Taken out of the poll set explicitly: a forked child may hold a copy of the descriptor,
+    // and the poll set would go on reporting it after our close.
+    Unwatch(*found->second);
+    m_connections.erase(found);
+}
+
+bool SocketWindowHost::Watch(const Connection& connection)
+{
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = connection.key;
+    return ::epoll_ctl(m_epoll.Get(), EPOLL_CTL_ADD, connection.fd.Get(), &event) == 0;
+}
+
+void SocketWindowHost::Unwatch(const Connection& connection)
+{
+    ::epoll_ctl(m_epoll.Get(), EPOLL_CTL_DEL, connection.fd.Get(), nullptr);
+}
+
+}  // namespace
+
+std::unique_ptr<WindowHost> WindowHost::Create(const std::string& caption, Dispatch dispatch, UserData userData,
+                                               std::string* error)
+{
+    const std::string dir = RuntimeDirectory(error);
+    if (dir.empty()) return nullptr;
+    auto files = NewWindowFiles(dir, error);
+    if (!files) return nullptr;
+    auto host = std::make_unique<SocketWindowHost>(std::move(*files), std::move(dispatch), std::move(userData));
+    // The caption is published last: a finder only meets windows that already listen.
+    if (!host->Listen(error) || !host->SetCaption(caption, error)) return nullptr;
+    return host;
+}
+
+}  // namespace win32
