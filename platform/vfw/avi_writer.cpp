@@ -369,7 +369,7 @@ HRESULT AviWriter::OpenSegment()
 
 void AviWriter::Finish()
 {
-    if (m_finished) return;
+    if (m_finished || !m_sink.IsOpen()) return;
     m_finished = true;
     if (m_segmentOpen) CloseSegment();
     m_sink.Overwrite32(m_head.avihMaxBytesPerSec, CurrentMainHead().maxBytesPerSec);

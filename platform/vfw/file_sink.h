@@ -30,6 +30,7 @@ public:
     bool Truncate(uint64_t size);
     void Close();
 
+    bool IsOpen() const { return m_fd >= 0; }
     uint64_t End() const { return m_end; }
     const std::string& Path() const { return m_path; }
 
