@@ -188,46 +188,45 @@ bool AviWriter::FitsSegment(int stream, uint64_t bytes, uint64_t newEntries) con
     return m_sink.End() + bytes + indexBytes - m_segment.riffStart <= SegmentLimit();
 }
 
-HRESULT AviWriter::Write(int stream, LONG position, const uint8_t* data, size_t size, bool key, LONG& placedAt)
+HRESULT AviWriter::CheckWrite(int stream, LONG position, size_t size, uint64_t& gap) const
 {
-    Stream& s = m_streams[stream];
+    const Stream& s = m_streams[stream];
     const std::string& path = m_sink.Path();
     if (m_finished) return Refuse(AVIERR_BADHANDLE, path, "file finished");
     if (NeedsFormat(s.info) && !s.hasFormat) return Refuse(AVIERR_BADFORMAT, path, "no format set");
     if (position < 0) return Refuse(AVIERR_BADPARAM, path, "negative position");
     if (size > MaxSampleBytes()) return Refuse(AVIERR_BADSIZE, path, "sample too large");
     const uint64_t next = uint64_t(s.info.dwStart) + s.info.dwLength;
-    const uint64_t gap = uint64_t(position) > next ? uint64_t(position) - next : 0;
+    gap = uint64_t(position) > next ? uint64_t(position) - next : 0;
     if (gap > kMaxGapSamples) return Refuse(AVIERR_BADPARAM, path, "position too far ahead");
     if (next + gap + 1 > uint64_t(INT32_MAX)) return Refuse(AVIERR_BADPARAM, path, "stream full");
+    return AVIERR_OK;
+}
 
-    const uint64_t bytes = 8 * gap + 8 + size + (size & 1);
-    if (!m_segmentOpen || !FitsSegment(stream, bytes, gap + 1)) {
-        const HRESULT hr = NextSegment();
-        if (hr != AVIERR_OK) return hr;
-    }
-
-    // Empty samples up to the position, then the sample itself, in one write.
+// Empty samples up to the position, then the sample itself, in one write.
+bool AviWriter::AppendChunks(int stream, uint64_t gap, const uint8_t* data, size_t size)
+{
+    const DWORD id = m_streams[stream].chunkId;
     ByteWriter fill;
     for (uint64_t i = 0; i < gap; ++i) {
-        fill.U32(s.chunkId);
+        fill.U32(id);
         fill.U32(0);
     }
     ByteWriter header;
-    header.U32(s.chunkId);
+    header.U32(id);
     header.U32(uint32_t(size));
     static const uint8_t kPad = 0;
-    const std::vector<iovec> pieces = {
+    return m_sink.Append({
         {const_cast<uint8_t*>(fill.Data().data()), fill.Size()},
         {const_cast<uint8_t*>(header.Data().data()), header.Size()},
         {const_cast<uint8_t*>(data), size},
         {const_cast<uint8_t*>(&kPad), size & 1},
-    };
-    const uint64_t at = m_sink.End();
-    if (!m_sink.Append(pieces)) return AVIERR_FILEWRITE;
+    });
+}
 
-    const Stream before = s;
-    const DWORD framesBefore[2] = {m_firstSegmentFrames, m_totalFrames};
+void AviWriter::Record(int stream, uint64_t at, uint64_t gap, size_t size, bool key)
+{
+    Stream& s = m_streams[stream];
     uint32_t offset = uint32_t(at - m_segment.moviFourcc);
     const bool fillKey = s.info.fccType != streamtypeVIDEO;  // a missing video frame repeats the last
     for (uint64_t i = 0; i < gap; ++i, offset += 8) m_segment.entries.push_back({offset, 0, uint16_t(stream), fillKey});
@@ -240,7 +239,24 @@ HRESULT AviWriter::Write(int stream, LONG position, const uint8_t* data, size_t 
         m_totalFrames += DWORD(gap + 1);
         if (m_segment.number == 0) m_firstSegmentFrames += DWORD(gap + 1);
     }
+}
 
+HRESULT AviWriter::Write(int stream, LONG position, const uint8_t* data, size_t size, bool key, LONG& placedAt)
+{
+    uint64_t gap = 0;
+    HRESULT hr = CheckWrite(stream, position, size, gap);
+    if (hr != AVIERR_OK) return hr;
+    if (!m_segmentOpen || !FitsSegment(stream, 8 * gap + 8 + size + (size & 1), gap + 1)) {
+        hr = NextSegment();
+        if (hr != AVIERR_OK) return hr;
+    }
+    const uint64_t at = m_sink.End();
+    if (!AppendChunks(stream, gap, data, size)) return AVIERR_FILEWRITE;
+
+    Stream& s = m_streams[stream];
+    const Stream before = s;
+    const DWORD framesBefore[2] = {m_firstSegmentFrames, m_totalFrames};
+    Record(stream, at, gap, size, key);
     if (!PatchCounters(stream)) {
         // Undo, so that the caller's retry does not store the sample twice.
         m_segment.entries.resize(m_segment.entries.size() - size_t(gap + 1));
@@ -253,7 +269,7 @@ HRESULT AviWriter::Write(int stream, LONG position, const uint8_t* data, size_t 
     }
     m_dataStarted = true;
     m_sampleBytes += size;
-    placedAt = LONG(next + gap);
+    placedAt = LONG(s.info.dwStart + s.info.dwLength - 1);
     return AVIERR_OK;
 }
 
@@ -290,19 +306,10 @@ HRESULT AviWriter::NextSegment()
     return OpenSegment();
 }
 
-// Ends the current segment: its ix## chunks close the movi list, the first segment also gets
-// idx1, and the super indexes in the head point to the new ix## chunks. Everything is written
-// before the head refers to it.
-HRESULT AviWriter::CloseSegment()
+// The end of a segment: one ix## per stream inside movi, then idx1 for the first segment.
+std::vector<uint8_t> AviWriter::SegmentTail(uint64_t moviEnd, std::vector<SuperEntry>& added, uint64_t& moviTail) const
 {
-    const uint64_t moviEnd = m_sink.End();
     ByteWriter tail;
-    struct SuperEntry {
-        int stream;
-        uint64_t offset;
-        uint32_t size;
-    };
-    std::vector<SuperEntry> added;
     for (size_t i = 0; i < m_streams.size(); ++i) {
         if (m_streams[i].segmentEntries == 0) continue;
         const std::vector<uint8_t> ix =
@@ -310,27 +317,42 @@ HRESULT AviWriter::CloseSegment()
         added.push_back({int(i), moviEnd + tail.Size(), uint32_t(ix.size())});
         tail.Bytes(ix.data(), ix.size());
     }
-    const uint64_t moviTail = tail.Size();
-    const bool withIdx1 = m_segment.number == 0;
-    if (withIdx1) {
+    moviTail = tail.Size();
+    if (m_segment.number == 0) {
         const std::vector<uint8_t> idx1 = BuildIdx1(m_segment.entries, ChunkIds());
         tail.Bytes(idx1.data(), idx1.size());
     }
-    if (!m_sink.Append(tail.Data())) return AVIERR_FILEWRITE;
+    return tail.Take();
+}
 
-    bool ok = true;
+bool AviWriter::PointSuperIndexes(const std::vector<SuperEntry>& added)
+{
     for (const SuperEntry& e : added) {
         const Stream& s = m_streams[e.stream];
         const HeadOffsets::Stream& at = m_head.streams[e.stream];
         const std::vector<uint8_t> entry = BuildSuperIndexEntry(e.offset, e.size, s.segmentEntries);
-        ok = ok && m_sink.Overwrite(at.indxFirstEntry + uint64_t(s.superEntries) * kSuperIndexEntrySize, entry.data(),
-                                    entry.size()) &&
-             m_sink.Overwrite32(at.indxEntriesInUse, s.superEntries + 1);
+        if (!m_sink.Overwrite(at.indxFirstEntry + uint64_t(s.superEntries) * kSuperIndexEntrySize, entry.data(),
+                              entry.size()) ||
+            !m_sink.Overwrite32(at.indxEntriesInUse, s.superEntries + 1))
+            return false;
     }
+    return true;
+}
+
+// Ends the current segment. Its indexes are written before the head refers to them, so a
+// writer killed in between leaves a file that is read without them.
+HRESULT AviWriter::CloseSegment()
+{
+    const uint64_t moviEnd = m_sink.End();
+    std::vector<SuperEntry> added;
+    uint64_t moviTail = 0;
+    if (!m_sink.Append(SegmentTail(moviEnd, added, moviTail))) return AVIERR_FILEWRITE;
+
     const uint64_t end = m_sink.End();
-    ok = ok && m_sink.Overwrite32(m_segment.moviSizeAt, uint32_t(moviEnd + moviTail - (m_segment.moviSizeAt + 4))) &&
-         m_sink.Overwrite32(m_segment.riffStart + 4, uint32_t(end - (m_segment.riffStart + 8)));
-    if (ok && withIdx1) {
+    bool ok = PointSuperIndexes(added) &&
+              m_sink.Overwrite32(m_segment.moviSizeAt, uint32_t(moviEnd + moviTail - (m_segment.moviSizeAt + 4))) &&
+              m_sink.Overwrite32(m_segment.riffStart + 4, uint32_t(end - (m_segment.riffStart + 8)));
+    if (ok && m_segment.number == 0) {
         m_hasIdx1 = true;
         ok = m_sink.Overwrite32(m_head.avihFlags, CurrentMainHead().flags);
         if (!ok) m_hasIdx1 = false;

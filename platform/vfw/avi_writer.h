@@ -58,7 +58,18 @@ private:
         std::vector<IndexEntry> entries;
     };
 
+    struct SuperEntry {
+        int stream;
+        uint64_t offset;  // of the ix## chunk
+        uint32_t size;
+    };
+
     AviWriter() = default;
+    HRESULT CheckWrite(int stream, LONG position, size_t size, uint64_t& gap) const;
+    bool AppendChunks(int stream, uint64_t gap, const uint8_t* data, size_t size);
+    void Record(int stream, uint64_t at, uint64_t gap, size_t size, bool key);
+    std::vector<uint8_t> SegmentTail(uint64_t moviEnd, std::vector<SuperEntry>& added, uint64_t& moviTail) const;
+    bool PointSuperIndexes(const std::vector<SuperEntry>& added);
     HRESULT RewriteHead();
     MainHead CurrentMainHead() const;
     int VideoStream() const;
