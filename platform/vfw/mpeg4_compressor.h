@@ -1,4 +1,4 @@
-// "IV50": MPEG-4 Part 2 through libavcodec's own mpeg4 encoder. Bottom-up (or top-down) BGR
+// "IV50": MPEG-4 Visual (ISO/IEC 14496-2) through libavcodec's own mpeg4 encoder. Bottom-up (or top-down) BGR
 // frames of 24 or 32 bits are converted to YUV 4:2:0 with libswscale and encoded at a fixed
 // quantiser, without B-frames, so every frame in gives one stored frame out at once.
 #pragma once
@@ -15,7 +15,7 @@ struct SwsContext;
 
 namespace vfw {
 
-// The tag the stored format carries: players and ffmpeg decode it as MPEG-4 Part 2 (the code
+// The tag the stored format carries: players and ffmpeg decode it as MPEG-4 Visual (the code
 // "IV50" itself is known to them as another codec).
 constexpr DWORD kMpeg4StoredTag = MakeFourCC('F', 'M', 'P', '4');
 constexpr int kMaxFrameSide = 4096;

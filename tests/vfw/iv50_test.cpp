@@ -1,4 +1,4 @@
-// The "IV50" compressor: MPEG-4 Part 2 that ffmpeg decodes, key frames at the asked interval,
+// The "IV50" compressor: MPEG-4 Visual that ffmpeg decodes, key frames at the asked interval,
 // the picture kept the right way up at the quality asked for.
 #include <gtest/gtest.h>
 
