@@ -1,5 +1,6 @@
 // The library's calls: each checks its handles and parameters, then works on the objects
 // behind them under one lock.
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
