@@ -1,0 +1,5 @@
+#include "export/avi_exception.h"
+
+IMPLEMENT_DYNAMIC(AAviException, CException)
+
+AAviException::~AAviException() = default;

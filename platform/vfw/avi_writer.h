@@ -1,0 +1,97 @@
+// Writes one AVI file: its streams' descriptions and formats, their samples as chunks, and the
+// indexes. The head is written as soon as the file is created and kept current in place after
+// every sample, so the file is readable at any moment, also when the writer is killed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/vfw/avi_layout.h"
+#include "platform/vfw/file_sink.h"
+
+namespace vfw {
+
+// Largest RIFF segment: 1 GiB, which OpenDML readers expect. Tests may lower it (0: default).
+uint64_t SegmentLimit();
+void SetSegmentLimitForTesting(uint64_t bytes);
+
+// Largest gap of empty samples one write may fill (about 29 hours at 10 per second).
+constexpr uint64_t kMaxGapSamples = 1u << 20;
+constexpr size_t kMaxFormatBytes = 64 * 1024;
+constexpr int kMaxStreams = 100;  // chunk ids carry the stream number in two digits
+
+class AviWriter {
+public:
+    // Creates the file; null with hr set when it cannot.
+    static std::unique_ptr<AviWriter> Create(const std::string& path, HRESULT& hr);
+    ~AviWriter();
+
+    HRESULT AddStream(const AVISTREAMINFOA& info, int& index);
+    HRESULT SetFormat(int stream, const uint8_t* format, size_t size);
+    // Names the compressor and quality of a stream that a compressing stream feeds.
+    HRESULT SetCompression(int stream, DWORD handler, DWORD quality);
+    // Stores one sample at `position`, or after the stream's last sample when that is later.
+    // Empty samples fill a gap up to `position`. placedAt receives where the sample went.
+    HRESULT Write(int stream, LONG position, const uint8_t* data, size_t size, bool key, LONG& placedAt);
+
+    const AVISTREAMINFOA& Info(int stream) const { return m_streams[stream].info; }
+    bool HasFormat(int stream) const { return m_streams[stream].hasFormat; }
+    // Closes the last segment with its indexes, completes the head and closes the file.
+    void Finish();
+
+private:
+    struct Stream {
+        AVISTREAMINFOA info{};
+        std::vector<uint8_t> format;
+        bool hasFormat = false;
+        DWORD chunkId = 0;
+        uint32_t segmentEntries = 0;  // samples of this stream in the current segment
+        uint32_t superEntries = 0;    // closed segments listed in its super index
+    };
+    struct Segment {
+        int number = 0;
+        uint64_t riffStart = 0;
+        uint64_t moviSizeAt = 0;
+        uint64_t moviFourcc = 0;
+        std::vector<IndexEntry> entries;
+    };
+
+    struct SuperEntry {
+        int stream;
+        uint64_t offset;  // of the ix## chunk
+        uint32_t size;
+    };
+
+    AviWriter() = default;
+    HRESULT CheckWrite(int stream, LONG position, size_t size, uint64_t& gap) const;
+    bool AppendChunks(int stream, uint64_t gap, const uint8_t* data, size_t size);
+    void Record(int stream, uint64_t at, uint64_t gap, size_t size, bool key);
+    std::vector<uint8_t> SegmentTail(uint64_t moviEnd, std::vector<SuperEntry>& added, uint64_t& moviTail) const;
+    bool PointSuperIndexes(const std::vector<SuperEntry>& added);
+    HRESULT RewriteHead();
+    MainHead CurrentMainHead() const;
+    int VideoStream() const;
+    bool FitsSegment(int stream, uint64_t bytes, uint64_t newEntries) const;
+    HRESULT NextSegment();
+    HRESULT CloseSegment();
+    HRESULT OpenSegment();
+    bool PatchCounters(int stream);
+    bool PatchSizes();  // RIFF and movi sizes of the open segment
+    std::vector<DWORD> ChunkIds() const;
+
+    FileSink m_sink;
+    std::vector<Stream> m_streams;
+    HeadOffsets m_head;
+    Segment m_segment;
+    bool m_dataStarted = false;
+    bool m_segmentOpen = true;
+    bool m_hasIdx1 = false;
+    bool m_finished = false;
+    DWORD m_firstSegmentFrames = 0;
+    DWORD m_totalFrames = 0;
+    uint64_t m_sampleBytes = 0;
+};
+
+}  // namespace vfw

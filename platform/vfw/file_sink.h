@@ -1,0 +1,45 @@
+// The AVI file on disk: created with other writers denied, grown only at its end, its head fields
+// rewritten in place. A failed append is cut off again, so the file never ends in a torn chunk
+// that a reader would stumble over.
+#pragma once
+
+#include <sys/uio.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vfw {
+
+class FileSink {
+public:
+    FileSink() = default;
+    ~FileSink();
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    // Creates or empties the file; false with the failure recorded when it cannot.
+    bool Create(const std::string& path);
+    // Writes the pieces at the end; on failure the file is cut back to its former end.
+    bool Append(const std::vector<iovec>& pieces);
+    bool Append(const std::vector<uint8_t>& bytes);
+    // Rewrites bytes that are already in the file.
+    bool Overwrite(uint64_t at, const void* data, size_t size);
+    bool Overwrite32(uint64_t at, uint32_t value);
+    // Cuts the file to `size` bytes (only ever shrinks what this sink wrote).
+    bool Truncate(uint64_t size);
+    void Close();
+
+    bool IsOpen() const { return m_fd >= 0; }
+    uint64_t End() const { return m_end; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    bool Fail(const char* operation, int error);
+
+    int m_fd = -1;
+    uint64_t m_end = 0;
+    std::string m_path;
+};
+
+}  // namespace vfw

@@ -1,0 +1,157 @@
+#include "platform/vfw/mpeg4_compressor.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/vfw/failure.h"
+
+namespace vfw {
+namespace {
+
+HRESULT CodecFailure(const char* operation, int averror)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(averror, text, sizeof text);
+    SetFailure(operation, "", 0, text);
+    return AVIERR_COMPRESSOR;
+}
+
+HRESULT Refuse(HRESULT hr, const char* why)
+{
+    SetFailure("compress", "", 0, why);
+    return hr;
+}
+
+}  // namespace
+
+int QuantiserForQuality(DWORD quality)
+{
+    if (quality == ICQUALITY_DEFAULT) quality = kDefaultQuality;
+    quality = std::min<DWORD>(quality, ICQUALITY_HIGH);
+    return 1 + int((ICQUALITY_HIGH - quality) * 30 / ICQUALITY_HIGH);
+}
+
+Mpeg4Compressor::Mpeg4Compressor(const CompressorSettings& settings) : m_settings(settings) {}
+
+Mpeg4Compressor::~Mpeg4Compressor()
+{
+    Reset();
+}
+
+void Mpeg4Compressor::Reset()
+{
+    avcodec_free_context(&m_codec);
+    sws_freeContext(m_scaler);
+    m_scaler = nullptr;
+    av_frame_free(&m_frame);
+    av_packet_free(&m_packet);
+    m_nextPts = 0;
+}
+
+HRESULT Mpeg4Compressor::Begin(const BitmapFormat& in, std::vector<uint8_t>& stored)
+{
+    if (in.compression != BI_RGB || (in.bitCount != 24 && in.bitCount != 32) || in.planes != 1)
+        return Refuse(AVIERR_BADFORMAT, "only 24- or 32-bit BGR frames");
+    if (in.width <= 0 || in.width > kMaxFrameSide || in.height == 0 || std::abs(in.height) > kMaxFrameSide)
+        return Refuse(AVIERR_BADFORMAT, "frame size out of range");
+    Reset();
+    m_width = in.width;
+    m_height = std::abs(in.height);
+    m_bottomUp = in.height > 0;
+    m_rowBytes = ((size_t(in.bitCount) * size_t(m_width) + 31) / 32) * 4;
+    const AVPixelFormat source = in.bitCount == 24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGR0;
+    m_scaler = sws_getContext(m_width, m_height, source, m_width, m_height, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
+                              nullptr, nullptr, nullptr);
+    if (!m_scaler) return Refuse(AVIERR_BADFORMAT, "no conversion for this frame format");
+    const HRESULT hr = OpenEncoder(m_width, m_height);
+    if (hr != AVIERR_OK) {
+        Reset();
+        return hr;
+    }
+    BitmapFormat out;
+    out.width = m_width;
+    out.height = m_height;
+    out.bitCount = 24;
+    out.compression = kMpeg4StoredTag;
+    out.sizeImage = uint32_t(m_width) * uint32_t(m_height) * 3;
+    stored = WriteBitmapFormat(out);
+    return AVIERR_OK;
+}
+
+HRESULT Mpeg4Compressor::OpenEncoder(int width, int height)
+{
+    const AVCodec* codec = avcodec_find_encoder_by_name("mpeg4");
+    if (!codec) return Refuse(AVIERR_NOCOMPRESSOR, "libavcodec has no mpeg4 encoder");
+    m_codec = avcodec_alloc_context3(codec);
+    m_frame = av_frame_alloc();
+    m_packet = av_packet_alloc();
+    if (!m_codec || !m_frame || !m_packet) return Refuse(AVIERR_MEMORY, "out of memory");
+    const int q = QuantiserForQuality(m_settings.quality);
+    m_codec->width = width;
+    m_codec->height = height;
+    m_codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    m_codec->time_base = AVRational{int(m_settings.scale), int(m_settings.rate)};
+    m_codec->framerate = AVRational{int(m_settings.rate), int(m_settings.scale)};
+    m_codec->gop_size = int(m_settings.keyFrameEvery ? m_settings.keyFrameEvery : kDefaultKeyFrameEvery);
+    m_codec->max_b_frames = 0;
+    m_codec->thread_count = 1;
+    m_codec->flags |= AV_CODEC_FLAG_QSCALE;
+    m_codec->global_quality = q * FF_QP2LAMBDA;
+    m_codec->qmin = 1;
+    m_codec->qmax = 31;
+    // Key frames exactly at the interval, none added at scene changes.
+    av_opt_set_int(m_codec, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
+    int rc = avcodec_open2(m_codec, codec, nullptr);
+    if (rc < 0) {
+        CodecFailure("open encoder", rc);
+        return AVIERR_BADFORMAT;
+    }
+    m_frame->format = AV_PIX_FMT_YUV420P;
+    m_frame->width = width;
+    m_frame->height = height;
+    rc = av_frame_get_buffer(m_frame, 0);
+    return rc < 0 ? CodecFailure("frame buffer", rc) : AVIERR_OK;
+}
+
+HRESULT Mpeg4Compressor::Convert(const uint8_t* image)
+{
+    const int rc = av_frame_make_writable(m_frame);
+    if (rc < 0) return CodecFailure("frame buffer", rc);
+    // Bottom-up rows are read from the last row upward with a negative stride.
+    const uint8_t* first = m_bottomUp ? image + (size_t(m_height) - 1) * m_rowBytes : image;
+    const int stride = m_bottomUp ? -int(m_rowBytes) : int(m_rowBytes);
+    const uint8_t* planes[4] = {first, nullptr, nullptr, nullptr};
+    const int strides[4] = {stride, 0, 0, 0};
+    if (sws_scale(m_scaler, planes, strides, 0, m_height, m_frame->data, m_frame->linesize) != m_height)
+        return Refuse(AVIERR_COMPRESSOR, "conversion failed");
+    return AVIERR_OK;
+}
+
+HRESULT Mpeg4Compressor::Compress(const uint8_t* image, size_t size, CompressedFrame& out)
+{
+    if (!m_codec) return Refuse(AVIERR_BADFORMAT, "no format set");
+    if (!image || size < m_rowBytes * size_t(m_height)) return Refuse(AVIERR_BADSIZE, "frame smaller than its format");
+    HRESULT hr = Convert(image);
+    if (hr != AVIERR_OK) return hr;
+    m_frame->pts = m_nextPts++;
+    m_frame->pict_type = m_forceKey ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    m_frame->quality = m_codec->global_quality;
+    av_packet_unref(m_packet);
+    int rc = avcodec_send_frame(m_codec, m_frame);
+    if (rc < 0) return CodecFailure("encode", rc);
+    rc = avcodec_receive_packet(m_codec, m_packet);
+    if (rc < 0) return CodecFailure("encode", rc);  // no delay is configured, so a packet is due
+    m_forceKey = false;
+    out.data = m_packet->data;
+    out.size = size_t(m_packet->size);
+    out.key = (m_packet->flags & AV_PKT_FLAG_KEY) != 0;
+    return AVIERR_OK;
+}
+
+}  // namespace vfw
