@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <stdarg.h>
 #include <stdlib.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,6 +79,20 @@ int FailWith()
 size_t Half(size_t n)
 {
     return n > 1 ? n / 2 : n;
+}
+
+// A read or write of n bytes through `move`, failed or shortened when it is the chosen call.
+template <class Move>
+ssize_t Transfer(int fd, const char* call, size_t n, Move move)
+{
+    switch (Count(fd, call)) {
+    case Verdict::kFail:
+        return FailWith();
+    case Verdict::kShort:
+        return move(Half(n));
+    default:
+        return move(n);
+    }
 }
 
 }  // namespace
@@ -160,52 +175,41 @@ int open64(const char* path, int flags, ...)
 ssize_t read(int fd, void* buf, size_t n)
 {
     static auto real = fault_fs::Real<ssize_t (*)(int, void*, size_t)>("read");
-    switch (fault_fs::Count(fd, "read")) {
-    case Verdict::kFail:
-        return fault_fs::FailWith();
-    case Verdict::kShort:
-        return real(fd, buf, fault_fs::Half(n));
-    default:
-        return real(fd, buf, n);
-    }
+    return fault_fs::Transfer(fd, "read", n, [&](size_t k) { return real(fd, buf, k); });
 }
 
 ssize_t write(int fd, const void* buf, size_t n)
 {
     static auto real = fault_fs::Real<ssize_t (*)(int, const void*, size_t)>("write");
-    switch (fault_fs::Count(fd, "write")) {
-    case Verdict::kFail:
-        return fault_fs::FailWith();
-    case Verdict::kShort:
-        return real(fd, buf, fault_fs::Half(n));
-    default:
-        return real(fd, buf, n);
-    }
+    return fault_fs::Transfer(fd, "write", n, [&](size_t k) { return real(fd, buf, k); });
 }
 
 ssize_t pread(int fd, void* buf, size_t n, off_t at)
 {
     static auto real = fault_fs::Real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-    switch (fault_fs::Count(fd, "pread")) {
-    case Verdict::kFail:
-        return fault_fs::FailWith();
-    case Verdict::kShort:
-        return real(fd, buf, fault_fs::Half(n), at);
-    default:
-        return real(fd, buf, n, at);
-    }
+    return fault_fs::Transfer(fd, "pread", n, [&](size_t k) { return real(fd, buf, k, at); });
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t at)
 {
     static auto real = fault_fs::Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    switch (fault_fs::Count(fd, "pwrite")) {
+    return fault_fs::Transfer(fd, "pwrite", n, [&](size_t k) { return real(fd, buf, k, at); });
+}
+
+ssize_t pwritev(int fd, const struct iovec* iov, int count, off_t at)
+{
+    static auto real = fault_fs::Real<ssize_t (*)(int, const struct iovec*, int, off_t)>("pwritev");
+    switch (fault_fs::Count(fd, "pwritev")) {
     case Verdict::kFail:
         return fault_fs::FailWith();
-    case Verdict::kShort:
-        return real(fd, buf, fault_fs::Half(n), at);
+    case Verdict::kShort: {
+        if (count < 1) return real(fd, iov, count, at);
+        struct iovec first = iov[0];
+        first.iov_len = fault_fs::Half(first.iov_len);
+        return real(fd, &first, 1, at);
+    }
     default:
-        return real(fd, buf, n, at);
+        return real(fd, iov, count, at);
     }
 }
 
