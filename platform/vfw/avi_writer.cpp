@@ -104,14 +104,19 @@ MainHead AviWriter::CurrentMainHead() const
     return m;
 }
 
-// While no sample is written the head may change freely: it is rebuilt and written whole.
+// While no sample is written the head may change freely: it is rebuilt and written whole. When
+// that fails the head on disk is in doubt, so it is written again before anything else is.
 HRESULT AviWriter::RewriteHead()
 {
     std::vector<StreamHead> heads;
     for (const Stream& s : m_streams) heads.push_back({&s.info, &s.format, s.chunkId});
-    const std::vector<uint8_t> bytes = BuildHead(CurrentMainHead(), heads, m_head);
+    HeadOffsets offsets;
+    const std::vector<uint8_t> bytes = BuildHead(CurrentMainHead(), heads, offsets);
+    m_headInDoubt = true;
     if (!m_sink.Overwrite(0, bytes.data(), bytes.size()) || !m_sink.Truncate(bytes.size())) return AVIERR_FILEWRITE;
+    m_head = offsets;
     m_segment = Segment{0, 0, m_head.moviSize, m_head.moviFourcc, {}};
+    m_headInDoubt = false;
     return AVIERR_OK;
 }
 
@@ -246,6 +251,7 @@ HRESULT AviWriter::Write(int stream, LONG position, const uint8_t* data, size_t 
     uint64_t gap = 0;
     HRESULT hr = CheckWrite(stream, position, size, gap);
     if (hr != AVIERR_OK) return hr;
+    if (m_headInDoubt && (hr = RewriteHead()) != AVIERR_OK) return hr;
     if (!m_segmentOpen || !FitsSegment(stream, 8 * gap + 8 + size + (size & 1), gap + 1)) {
         hr = NextSegment();
         if (hr != AVIERR_OK) return hr;

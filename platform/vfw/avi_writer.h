@@ -86,6 +86,7 @@ private:
     HeadOffsets m_head;
     Segment m_segment;
     bool m_dataStarted = false;
+    bool m_headInDoubt = false;  // a rewrite of the head failed: it must be written again
     bool m_segmentOpen = true;
     bool m_hasIdx1 = false;
     bool m_finished = false;
