@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/cmd_target.h"
 #include "framework/exception.h"
 #include "framework/object.h"
 #include "framework/strings.h"
+#include "framework/window.h"
 
 class CArchive;
 class CDocTemplate;
@@ -14,11 +16,6 @@ class CView;
 
 // An iteration position over a framework list; 0 ends the walk.
 using POSITION = std::uintptr_t;
-
-// Objects that receive commands. The window layer routes commands and messages through it.
-class CCmdTarget : public CObject {
-    DECLARE_DYNAMIC(CCmdTarget)
-};
 
 class CDocument : public CCmdTarget {
     DECLARE_DYNAMIC(CDocument)
@@ -60,8 +57,8 @@ protected:
     std::vector<CView*> m_views;
 };
 
-// A view of a document. The window layer's views (forms) derive from it.
-class CView : public CCmdTarget {
+// A view of a document: a window that shows it. Forms derive from it.
+class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
 public:
     ~CView() override;

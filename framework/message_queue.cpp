@@ -1,0 +1,95 @@
+#include "framework/message_queue.h"
+
+#include <deque>
+
+#include "framework/window.h"
+#include "framework/window_backend.h"
+
+namespace fw {
+namespace {
+
+struct Posted {
+    CWnd* wnd;  // null for WM_QUIT
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::deque<Posted> g_queue;
+bool g_quit = false;
+int g_exitCode = 0;
+
+void Wake()
+{
+    if (WindowBackend* backend = CurrentWindowBackend()) backend->MessagesPosted();
+}
+
+}  // namespace
+
+bool PostWindowMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!IsLiveWindow(wnd)) return false;
+    g_queue.push_back({wnd, message, wParam, lParam});
+    Wake();
+    return true;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    g_queue.push_back({nullptr, WM_QUIT, WPARAM(exitCode), 0});
+    Wake();
+}
+
+size_t DispatchPostedMessages()
+{
+    size_t waiting = g_queue.size();
+    size_t taken = 0;
+    // A handler may run a nested loop that takes some of these itself.
+    while (waiting-- > 0 && !g_queue.empty()) {
+        const Posted m = g_queue.front();
+        g_queue.pop_front();
+        ++taken;
+        if (m.message == WM_QUIT && !m.wnd) {
+            g_quit = true;
+            g_exitCode = int(m.wParam);
+            if (WindowBackend* backend = CurrentWindowBackend()) backend->QuitPosted();
+            break;
+        }
+        CallWindowProc(m.wnd, m.message, m.wParam, m.lParam);
+    }
+    return taken;
+}
+
+size_t PostedMessageCount()
+{
+    return g_queue.size();
+}
+
+bool QuitRequested()
+{
+    return g_quit;
+}
+
+int QuitExitCode()
+{
+    return g_exitCode;
+}
+
+void DropPostedMessages(const CWnd* wnd)
+{
+    std::erase_if(g_queue, [wnd](const Posted& m) { return m.wnd == wnd; });
+}
+
+void ResetMessageQueue()
+{
+    g_queue.clear();
+    g_quit = false;
+    g_exitCode = 0;
+}
+
+}  // namespace fw
+
+void AfxPostQuitMessage(int exitCode)
+{
+    fw::PostQuitMessage(exitCode);
+}
