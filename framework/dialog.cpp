@@ -228,7 +228,7 @@ BOOL CDialog::HandleDialogKey(UINT virtualKey, CWnd* focus)
     const int id = focusButton && focusButton->GetParent() == this ? focus->GetDlgCtrlID()
                                                                    : LOWORD(SendMessage(DM_GETDEFID));
     CWnd* button = GetDlgItem(id);
-    if (button && (!button->IsWindowEnabled() || !button->IsWindowVisible())) return TRUE;
+    if (button && (!button->IsWindowEnabled() || !(button->GetStyle() & WS_VISIBLE))) return TRUE;
     SendMessage(WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
     return TRUE;
 }

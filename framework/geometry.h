@@ -31,6 +31,11 @@ public:
     void OffsetRect(int dx, int dy) { ::OffsetRect(this, dx, dy); }
     BOOL IntersectRect(const RECT* a, const RECT* b) { return ::IntersectRect(this, a, b); }
 
+    bool operator==(const RECT& r) const
+    {
+        return left == r.left && top == r.top && right == r.right && bottom == r.bottom;
+    }
+
     operator LPRECT() { return this; }
     operator LPCRECT() const { return this; }
 };
