@@ -64,6 +64,10 @@ LRESULT CStatic::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case STM_SETICON: {
         HICON previous = m_hStaticIcon;
         m_hStaticIcon = reinterpret_cast<HICON>(wParam);
+        // An icon static takes the icon's size, whatever its template said.
+        if ((GetStyle() & SS_TYPEMASK) == SS_ICON && m_hStaticIcon)
+            SetWindowPos(nullptr, 0, 0, ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         if (Peer()) Peer()->Sync(fw::WindowChange::Icon);
         return reinterpret_cast<LRESULT>(previous);
     }

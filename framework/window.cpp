@@ -306,7 +306,8 @@ BOOL CWnd::ShowWindow(int nCmdShow)
 
 BOOL CWnd::IsWindowVisible() const
 {
-    for (const CWnd* w = this; w; w = w->m_pParentWnd)
+    // A child is visible when it and its parents are; an owned window on its own.
+    for (const CWnd* w = this; w; w = (w->m_dwStyle & WS_CHILD) ? w->m_pParentWnd : nullptr)
         if (!w->m_hWnd || (w->m_dwStyle & WS_VISIBLE) == 0) return FALSE;
     return TRUE;
 }
@@ -424,7 +425,8 @@ void CWnd::GetWindowRect(LPRECT rect) const
 {
     if (!rect) return;
     *rect = m_rect;
-    for (const CWnd* p = m_pParentWnd; p; p = p->m_pParentWnd) OffsetRect(rect, p->m_rect.left, p->m_rect.top);
+    for (const CWnd* w = this; (w->m_dwStyle & WS_CHILD) && w->m_pParentWnd; w = w->m_pParentWnd)
+        OffsetRect(rect, w->m_pParentWnd->m_rect.left, w->m_pParentWnd->m_rect.top);
 }
 
 void CWnd::GetClientRect(LPRECT rect) const
