@@ -55,6 +55,12 @@ InputGate* InputGate::Instance()
 
 bool InputGate::Check()
 {
+    // Input waiting in the window system's queue is always taken; for the rest (paints, timers,
+    // descriptors, the window system's own connection) one pass a millisecond is as prompt as
+    // a user can tell, and keeps the checks' cost out of the work.
+    const auto now = std::chrono::steady_clock::now();
+    if (QWindowSystemInterface::windowSystemEventsQueued() == 0 && now - m_lastPass < kQuietInterval) return false;
+    m_lastPass = now;
     ++m_checkDepth;
     const int before = m_handled;
     QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -10,13 +10,16 @@
 // runs its own loop). Messages posted to the queue also wait for that loop.
 //
 // One pass handles everything waiting at that moment, where the platform's check took a single
-// message; the work still pauses only at its checks.
+// message; the work still pauses only at its checks. A check makes its pass whenever input waits
+// in the window system's queue, and otherwise at most once a millisecond, which keeps the checks'
+// cost out of the work (a pass costs about as much as the pass's own work on 300 bytes).
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWindow>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -56,8 +59,11 @@ private:
     };
     bool Hold(QObject* receiver, QKeyEvent* key);
 
+    static constexpr std::chrono::milliseconds kQuietInterval{1};
+
     int m_checkDepth = 0;
     int m_handled = 0;
+    std::chrono::steady_clock::time_point m_lastPass{};
     std::vector<HeldKey> m_held;
 };
 

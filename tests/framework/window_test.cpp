@@ -11,6 +11,7 @@
 #include "framework/message_queue.h"
 #include "framework/win_app.h"
 #include "framework/window.h"
+#include "tests/support/recording_backend.h"
 #include "tests/support/recording_presenter.h"
 
 namespace {
@@ -351,4 +352,76 @@ TEST_F(WindowTest, IconsAreSetThroughTheirMessageAndKeptPerSize)
     EXPECT_EQ(wnd.GetIcon(TRUE), icon);
     EXPECT_EQ(wnd.GetIcon(FALSE), icon);
     EXPECT_EQ(wnd.SetIcon(nullptr, TRUE), icon);  // the previous one comes back
+}
+
+namespace {
+
+// Paints its icon centred while minimised, as the export window does, else the default.
+class IconWnd : public CWnd {
+public:
+    HICON m_hIcon = nullptr;
+    int erased = 0;
+
+protected:
+    void OnPaint()
+    {
+        if (!IsIconic()) {
+            CWnd::OnPaint();
+            return;
+        }
+        CPaintDC dc(this);
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+        CRect rect;
+        GetClientRect(&rect);
+        const int x = (rect.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
+        const int y = (rect.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
+        dc.FillSolidRect(CRect(0, 0, 2, 2), RGB(255, 0, 0));
+        dc.SetTextColor(RGB(255, 255, 255));
+        CRect textRect(1, 2, 3, 4);
+        dc.DrawText("FAIL!", &textRect, DT_SINGLELINE | DT_VCENTER);
+        dc.DrawIcon(x, y, m_hIcon);
+    }
+    LRESULT OnEraseIcon(WPARAM, LPARAM)
+    {
+        ++erased;
+        return 1;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(IconWnd, CWnd)
+    ON_WM_PAINT()
+    ON_MESSAGE(WM_ICONERASEBKGND, OnEraseIcon)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST_F(WindowTest, APaintDrawsThroughTheBackendsPainterWithTheContextsColours)
+{
+    testing_support::RecordingBackend backend;
+    ASSERT_TRUE(fw::RegisterIcon(910, {{1, {"C"}}}));
+    IconWnd wnd;
+    wnd.m_hIcon = fw::LoadIconResource(910);
+    ASSERT_TRUE(wnd.CreateEx(0, "Frame", "Camrelay", WS_POPUP | WS_CAPTION, 0, 0, 161, 84, nullptr, 0));
+
+    backend.Paint(wnd);
+    EXPECT_TRUE(backend.painter.calls.empty());  // not minimised: the default painting
+    backend.SetMinimized(wnd, true);
+    backend.Paint(wnd);
+    EXPECT_EQ(wnd.erased, 1);
+    ASSERT_EQ(backend.painter.calls.size(), 3u);
+    EXPECT_EQ(backend.painter.calls[0].what, "fill");
+    EXPECT_EQ(backend.painter.calls[0].color, RGB(255, 0, 0));
+    EXPECT_EQ(backend.painter.calls[1].text, "FAIL!");
+    EXPECT_EQ(backend.painter.calls[1].color, RGB(255, 255, 255));
+    EXPECT_EQ(backend.painter.calls[1].back, RGB(255, 0, 0));  // the fill became the background
+    EXPECT_EQ(backend.painter.calls[2].what, "icon");
+    EXPECT_EQ(backend.painter.calls[2].rect.left, (161 - 32 + 1) / 2);
+    EXPECT_EQ(backend.painter.calls[2].rect.top, (84 - 32 + 1) / 2);
+    EXPECT_EQ(backend.painter.calls[2].icon, wnd.m_hIcon);
+
+    CDC none;  // without a painter a device context keeps its state and draws nothing
+    none.FillSolidRect(CRect(0, 0, 1, 1), RGB(1, 2, 3));
+    EXPECT_EQ(none.GetBkColor(), RGB(1, 2, 3));
+    EXPECT_EQ(none.DrawText("x", nullptr, 0), 0);
 }

@@ -214,3 +214,92 @@ TEST_F(DialogWindowTest, AClickAndAWindowSystemCloseRequestReachTheHandlers)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);  // the default handling of WM_CLOSE cancels
     EXPECT_EQ(dlg.calls, (std::vector<std::string>{"open", "close", "cancel"}));
 }
+
+namespace {
+
+constexpr UINT kIconTemplateId = 8105;
+constexpr UINT kIconId = 8128;
+constexpr int IDC_ICON = 500;
+constexpr int IDC_TYPED = 501;
+
+// 32 x 32: a red square on blue, transparent corner; 16 x 16: all green.
+std::vector<fw::IconImage> TestIcon()
+{
+    std::vector<std::string> big(32, std::string(32, 'C'));
+    for (int y = 8; y < 24; ++y) big[size_t(y)].replace(8, 16, std::string(16, '9'));
+    big[0][0] = '.';
+    return {{32, big}, {16, std::vector<std::string>(16, std::string(16, 'A'))}};
+}
+
+class PaintDlg : public CDialog {
+public:
+    PaintDlg() : CDialog(kIconTemplateId) {}
+    int changes = 0;
+
+protected:
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        dc.FillSolidRect(CRect(0, 0, 10, 10), RGB(255, 0, 0));
+        dc.DrawIcon(40, 0, fw::LoadIconResource(kIconId));
+    }
+    void OnTyped() { ++changes; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PaintDlg, CDialog)
+    ON_WM_PAINT()
+    ON_EN_CHANGE(IDC_TYPED, OnTyped)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST_F(DialogWindowTest, PaintsIconsAndTypingReachTheWindow)
+{
+    ASSERT_TRUE(fw::RegisterIcon(kIconId, TestIcon()));
+    fw::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    t.cx = 160;
+    t.cy = 80;
+    t.caption = "Paint test";
+    t.fontName = "MS Shell Dlg";
+    t.pointSize = 8;
+    t.controls = {fw::Icon(kIconId, IDC_ICON, 11, 40, 20, 20), fw::EditText(IDC_TYPED, 60, 40, 80, 14)};
+    fw::RegisterDialogTemplate(kIconTemplateId, kLangEnglish, t);
+    PaintDlg dlg;
+    ASSERT_TRUE(dlg.Create(kIconTemplateId));
+    HICON icon = fw::LoadIconResource(kIconId);
+    dlg.SetIcon(icon, TRUE);
+    dlg.SetIcon(icon, FALSE);
+    dlg.ShowWindow(SW_SHOW);
+    QWindow* window = ShownWindow(&dlg);
+    ASSERT_NE(window, nullptr);
+
+    // The handler's drawing, through the device context.
+    const QImage shot = WidgetOf(&dlg)->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(255, 0, 0));
+    EXPECT_EQ(shot.pixelColor(40 + 16, 16), QColor(255, 0, 0));  // the icon's red square
+    EXPECT_EQ(shot.pixelColor(40 + 2, 2), QColor(0, 0, 255));    // its blue ground
+
+    // The window's icon has both images; the icon control takes the icon's size.
+    const QIcon windowIcon = WidgetOf(&dlg)->windowIcon();
+    EXPECT_EQ(windowIcon.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+    auto* label = qobject_cast<QLabel*>(WidgetOf(dlg.GetDlgItem(IDC_ICON)));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->size(), QSize(32, 32));
+    EXPECT_EQ(label->pixmap().toImage().pixelColor(16, 16), QColor(255, 0, 0));
+    EXPECT_EQ(label->pixmap().toImage().pixelColor(0, 0).alpha(), 0);
+
+    // Typing: the edit box's text is the window's, and its parent hears EN_CHANGE.
+    window->requestActivate();
+    dlg.GetDlgItem(IDC_TYPED)->SetFocus();
+    QueueKey(window, Qt::Key_A, "a");
+    QueueKey(window, Qt::Key_B, "b");
+    ASSERT_TRUE(RunLoopUntil([&] {
+        CString text;
+        dlg.GetDlgItemText(IDC_TYPED, text);
+        return text == "ab";
+    }));
+    EXPECT_EQ(dlg.changes, 2);
+    dlg.DestroyWindow();
+}
