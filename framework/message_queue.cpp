@@ -15,7 +15,12 @@ struct Posted {
     LPARAM lParam;
 };
 
-std::deque<Posted> g_queue;
+// Never destroyed: window objects with static lifetime drop their messages at exit.
+std::deque<Posted>& Queue()
+{
+    static auto& queue = *new std::deque<Posted>;
+    return queue;
+}
 bool g_quit = false;
 int g_exitCode = 0;
 
@@ -29,25 +34,25 @@ void Wake()
 bool PostWindowMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!IsLiveWindow(wnd)) return false;
-    g_queue.push_back({wnd, message, wParam, lParam});
+    Queue().push_back({wnd, message, wParam, lParam});
     Wake();
     return true;
 }
 
 void PostQuitMessage(int exitCode)
 {
-    g_queue.push_back({nullptr, WM_QUIT, WPARAM(exitCode), 0});
+    Queue().push_back({nullptr, WM_QUIT, WPARAM(exitCode), 0});
     Wake();
 }
 
 size_t DispatchPostedMessages()
 {
-    size_t waiting = g_queue.size();
+    size_t waiting = Queue().size();
     size_t taken = 0;
     // A handler may run a nested loop that takes some of these itself.
-    while (waiting-- > 0 && !g_queue.empty()) {
-        const Posted m = g_queue.front();
-        g_queue.pop_front();
+    while (waiting-- > 0 && !Queue().empty()) {
+        const Posted m = Queue().front();
+        Queue().pop_front();
         ++taken;
         if (m.message == WM_QUIT && !m.wnd) {
             g_quit = true;
@@ -62,7 +67,7 @@ size_t DispatchPostedMessages()
 
 size_t PostedMessageCount()
 {
-    return g_queue.size();
+    return Queue().size();
 }
 
 bool QuitRequested()
@@ -77,12 +82,12 @@ int QuitExitCode()
 
 void DropPostedMessages(const CWnd* wnd)
 {
-    std::erase_if(g_queue, [wnd](const Posted& m) { return m.wnd == wnd; });
+    std::erase_if(Queue(), [wnd](const Posted& m) { return m.wnd == wnd; });
 }
 
 void ResetMessageQueue()
 {
-    g_queue.clear();
+    Queue().clear();
     g_quit = false;
     g_exitCode = 0;
 }

@@ -18,9 +18,10 @@ END_MESSAGE_MAP()
 
 namespace {
 
+// Never destroyed: window objects with static lifetime leave it at exit.
 std::unordered_set<const CWnd*>& LiveWindows()
 {
-    static std::unordered_set<const CWnd*> live;
+    static auto& live = *new std::unordered_set<const CWnd*>;
     return live;
 }
 
@@ -542,31 +543,32 @@ void CWnd::Changed(fw::WindowChange change)
     if (m_peer) m_peer->Sync(change);
 }
 
-// --- The platform's functions over handles
+// --- The platform's functions over handles: a handle of a window object that has gone is
+// refused without being touched.
 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return hWnd ? hWnd->SendMessage(message, wParam, lParam) : 0;
+    return fw::IsLiveWindow(hWnd) ? hWnd->SendMessage(message, wParam, lParam) : 0;
 }
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return hWnd ? hWnd->PostMessage(message, wParam, lParam) : FALSE;
+    return fw::IsLiveWindow(hWnd) ? hWnd->PostMessage(message, wParam, lParam) : FALSE;
 }
 
 LONG GetWindowLong(HWND hWnd, int nIndex)
 {
-    return hWnd ? hWnd->GetWindowLong(nIndex) : 0;
+    return fw::IsLiveWindow(hWnd) ? hWnd->GetWindowLong(nIndex) : 0;
 }
 
 LONG SetWindowLong(HWND hWnd, int nIndex, LONG value)
 {
-    return hWnd ? hWnd->SetWindowLong(nIndex, value) : 0;
+    return fw::IsLiveWindow(hWnd) ? hWnd->SetWindowLong(nIndex, value) : 0;
 }
 
 BOOL IsIconic(HWND hWnd)
 {
-    return hWnd ? hWnd->IsIconic() : FALSE;
+    return fw::IsLiveWindow(hWnd) ? hWnd->IsIconic() : FALSE;
 }
 
 int GetSystemMetrics(int index)

@@ -271,7 +271,8 @@ unsigned long MessagesHandled();
 
 }  // namespace fw
 
-// The platform's window functions over window handles; a null handle does nothing.
+// The platform's window functions over window handles; a null handle, or one whose window
+// object has gone, does nothing.
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 LONG GetWindowLong(HWND hWnd, int nIndex);

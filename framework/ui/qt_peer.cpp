@@ -20,7 +20,7 @@ namespace {
 
 QHash<const QWidget*, CWnd*>& Widgets()
 {
-    static QHash<const QWidget*, CWnd*> widgets;
+    static auto& widgets = *new QHash<const QWidget*, CWnd*>;  // outlives every peer
     return widgets;
 }
 

@@ -80,7 +80,8 @@ void Script(ExportDlg& dlg, std::vector<std::function<void(QWindow*)>> steps)
 {
     auto remaining = std::make_shared<std::vector<std::function<void(QWindow*)>>>(std::move(steps));
     auto tick = std::make_shared<std::function<void()>>();
-    *tick = [&dlg, remaining, tick] {
+    *tick = [&dlg, remaining, weak = std::weak_ptr(tick)] {
+        auto tick = weak.lock();
         QWidget* widget = WidgetOf(&dlg);
         QWindow* window = widget ? widget->windowHandle() : nullptr;
         if (window && window->isExposed() && !remaining->empty()) {
@@ -88,9 +89,9 @@ void Script(ExportDlg& dlg, std::vector<std::function<void(QWindow*)>> steps)
             remaining->erase(remaining->begin());
             step(window);
         }
-        if (!remaining->empty()) QTimer::singleShot(10, *tick);
+        if (!remaining->empty()) QTimer::singleShot(10, [tick] { (*tick)(); });
     };
-    QTimer::singleShot(0, *tick);
+    QTimer::singleShot(0, [tick] { (*tick)(); });
 }
 
 class DialogWindowTest : public UiTest {
@@ -302,4 +303,34 @@ TEST_F(DialogWindowTest, PaintsIconsAndTypingReachTheWindow)
     }));
     EXPECT_EQ(dlg.changes, 2);
     dlg.DestroyWindow();
+}
+
+TEST_F(DialogWindowTest, PlacingAFrameMovesItRaisesItAndMakesItTopmost)
+{
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "    Quorin Tamblex", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 515,
+                               340, nullptr, 0));
+    frame.ShowWindow(SW_SHOWNORMAL);
+    ASSERT_NE(ShownWindow(&frame), nullptr);
+    QWidget* widget = WidgetOf(&frame);
+    EXPECT_EQ(widget->windowTitle(), "    Quorin Tamblex");
+    EXPECT_TRUE(widget->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(widget->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(widget->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    frame.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE);
+    EXPECT_EQ(widget->pos(), QPoint(100, 100));
+    EXPECT_EQ(widget->size(), QSize(515, 340));
+    frame.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_TRUE(widget->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(widget->isVisible());  // changing the flags keeps it shown
+    EXPECT_EQ(widget->pos(), QPoint(100, 100));
+
+    frame.ShowWindow(SW_MINIMIZE);
+    EXPECT_TRUE(frame.IsIconic());
+    EXPECT_TRUE(widget->isMinimized());
+    frame.ShowWindow(SW_RESTORE);
+    EXPECT_FALSE(widget->isMinimized());
+    frame.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(widget->isVisible());
 }

@@ -35,16 +35,17 @@ protected:
 void AnswerNextBox(std::function<void(QMessageBox*)> inspect, QMessageBox::StandardButton press)
 {
     auto tick = std::make_shared<std::function<void()>>();
-    *tick = [inspect, press, tick] {
+    *tick = [inspect, press, weak = std::weak_ptr(tick)] {
+        auto tick = weak.lock();
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) {
-            QTimer::singleShot(10, *tick);
+            QTimer::singleShot(10, [tick] { (*tick)(); });
             return;
         }
         inspect(box);
         if (QAbstractButton* b = box->button(press)) b->click();
     };
-    QTimer::singleShot(0, *tick);
+    QTimer::singleShot(0, [tick] { (*tick)(); });
 }
 
 }  // namespace
@@ -157,13 +158,14 @@ TEST_F(ScreenBoxTest, AMessageArrivingWhileAnErrorBoxIsShownIsServedInsideIt)
     // Watches for the box from the window's thread and lets the second client go on.
     g_boxShown = false;
     auto watch = std::make_shared<std::function<void()>>();
-    *watch = [watch] {
+    *watch = [weak = std::weak_ptr(watch)] {
+        auto watch = weak.lock();
         if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
             g_boxShown = true;
         else
-            QTimer::singleShot(5, *watch);
+            QTimer::singleShot(5, [watch] { (*watch)(); });
     };
-    QTimer::singleShot(0, *watch);
+    QTimer::singleShot(0, [watch] { (*watch)(); });
 
     auto first = std::async(std::launch::async, [&] {
         LRESULT r = -1;
