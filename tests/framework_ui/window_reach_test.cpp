@@ -1,7 +1,9 @@
 // Top-level windows with a caption are reachable by other processes' clients: found by caption,
 // sent messages answered with the handler's result, posted ones queued, the user-data word read.
 #include <future>
+#include <thread>
 
+#include "framework/dialog.h"
 #include "framework/message_map.h"
 #include "framework/window.h"
 #include "platform/win32/window_transport.h"
@@ -111,4 +113,27 @@ TEST_F(WindowReachTest, AWindowDestroyedByASentMessageAnswersAndGoes)
     EXPECT_EQ(wnd.m_hWnd, nullptr);
     RunLoopFor(20);  // the host goes once its Serve has returned
     EXPECT_FALSE(win32::FindWindowByCaption("Closes itself"));
+}
+
+TEST_F(WindowReachTest, AModalDialogIsServedInItsLoopAndEndsOnASentClose)
+{
+    fw::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+    t.cx = 100;
+    t.cy = 50;
+    t.caption = "Modal reach";
+    t.controls = {fw::DefPushButton("ABORT", IDOK, 20, 20, 45, 15)};
+    fw::RegisterDialogTemplate(8106, kLangEnglish, t);
+    CDialog dlg(8106);
+    auto client = std::async(std::launch::async, [] {
+        std::optional<win32::WindowAddress> address;
+        for (int i = 0; i < 500 && !address; ++i) {
+            address = win32::FindWindowByCaption("Modal reach");
+            if (!address) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        LRESULT r = -1;
+        return address && win32::SendWindowMessage(*address, {WM_CLOSE, 0, 0}, &r, 5000) && r == 0;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(client.get());
 }
