@@ -7,9 +7,8 @@
 #include "framework/message_box.h"
 #include "framework/string_table.h"
 
-IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
-IMPLEMENT_DYNAMIC(CView, CCmdTarget)
+IMPLEMENT_DYNAMIC(CView, CWnd)
 
 CDocument::~CDocument()
 {

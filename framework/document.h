@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/cmd_target.h"
 #include "framework/exception.h"
 #include "framework/object.h"
 #include "framework/strings.h"
+#include "framework/window.h"
 
 class CArchive;
 class CDocTemplate;
@@ -37,11 +39,6 @@ T* NextInList(const std::vector<T*>& list, POSITION& pos)
 }
 
 }  // namespace fw
-
-// Objects that receive commands. The window layer routes commands and messages through it.
-class CCmdTarget : public CObject {
-    DECLARE_DYNAMIC(CCmdTarget)
-};
 
 class CDocument : public CCmdTarget {
     DECLARE_DYNAMIC(CDocument)
@@ -83,8 +80,8 @@ protected:
     std::vector<CView*> m_views;
 };
 
-// A view of a document. The window layer's views (forms) derive from it.
-class CView : public CCmdTarget {
+// A view of a document: a window that shows it. Forms derive from it.
+class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
 public:
     ~CView() override;

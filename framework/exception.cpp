@@ -7,6 +7,12 @@
 #include "framework/string_table.h"
 
 IMPLEMENT_DYNAMIC(CException, CObject)
+IMPLEMENT_DYNAMIC(CUserException, CException)
+
+void AfxThrowUserException()
+{
+    throw new CUserException;
+}
 
 void CopyErrorText(const std::string& text, char* buffer, UINT maxChars)
 {

@@ -25,5 +25,12 @@ public:
     BOOL m_bAutoDelete;
 };
 
+// Raised once the user has been told what went wrong (a data exchange that failed); nobody
+// reports it again.
+class CUserException : public CException {
+    DECLARE_DYNAMIC(CUserException)
+};
+[[noreturn]] void AfxThrowUserException();
+
 // Copies text into a caller's buffer of maxChars bytes, cut at a character boundary.
 void CopyErrorText(const std::string& text, char* buffer, UINT maxChars);

@@ -9,6 +9,8 @@ void RegisterFrameworkStrings()
         {AFX_IDP_FAILED_TO_OPEN_DOC, "Failed to open document."},
         {AFX_IDP_INTERNAL_FAILURE, "Internal application error."},
         {AFX_IDP_NO_ERROR_AVAILABLE, "No error message is available."},
+        {AFX_IDP_PARSE_INT, "Please enter an integer."},
+        {AFX_IDP_PARSE_UINT, "Please enter a positive integer."},
         {AFX_IDP_FILE_NONE + 0, "No error occurred."},
         {AFX_IDP_FILE_NONE + 1, "An unknown error occurred while accessing %1."},
         {AFX_IDP_FILE_NONE + 2, "%1 was not found."},

@@ -4,6 +4,7 @@
 
 #include "framework/command_line.h"
 #include "framework/string_table.h"
+#include "framework/win_app.h"
 
 namespace fw {
 namespace {
@@ -64,6 +65,7 @@ int ShowMessageBox(const std::string& caption, const std::string& text, UINT typ
 
 std::string AppTitle()
 {
+    if (const CWinApp* app = AfxGetApp(); app && !app->m_strAppName.empty()) return app->m_strAppName;
     std::string title;
     if (LoadString(AFX_IDS_APP_TITLE, title)) return title;
     return ProgramName();

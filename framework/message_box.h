@@ -36,7 +36,8 @@ MessagePresenter* SetMessagePresenter(MessagePresenter* presenter);
 // Shows a box with an explicit caption (the window's own message box).
 int ShowMessageBox(const std::string& caption, const std::string& text, UINT type);
 
-// The application's title: string 57344 when the program has one, else its file name.
+// The application's title: the name its application object was given, else string 57344 when
+// the program has one, else its file name.
 std::string AppTitle();
 
 }  // namespace fw

@@ -16,6 +16,8 @@ constexpr UINT AFX_IDS_APP_TITLE = 57344;
 constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 61697;
 constexpr UINT AFX_IDP_INTERNAL_FAILURE = 61704;
 constexpr UINT AFX_IDP_NO_ERROR_AVAILABLE = 61705;
+constexpr UINT AFX_IDP_PARSE_INT = 61712;
+constexpr UINT AFX_IDP_PARSE_UINT = 61722;
 constexpr UINT AFX_IDP_FILE_NONE = 61856;  // file error texts: this id plus the cause
 
 namespace fw {

@@ -4,9 +4,16 @@
 
 #include "framework/command_line.h"
 #include "framework/message_box.h"
+#include "framework/message_map.h"
+#include "framework/message_queue.h"
+#include "framework/string_table.h"
+#include "framework/window_backend.h"
 
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+END_MESSAGE_MAP()
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -46,6 +53,40 @@ CWinApp::~CWinApp()
 {
     for (CDocTemplate* t : m_templates) delete t;
     if (g_app == this) g_app = nullptr;
+}
+
+int CWinApp::ExitInstance()
+{
+    return fw::QuitExitCode();
+}
+
+int CWinApp::Run()
+{
+    if (fw::WindowBackend* backend = fw::CurrentWindowBackend()) {
+        backend->RunAppLoop(*this);
+    } else {
+        // Without a screen nothing new arrives once the queue is empty.
+        for (LONG idle = 0; !fw::QuitRequested();) {
+            if (fw::DispatchPostedMessages() > 0) {
+                idle = 0;
+                continue;
+            }
+            if (!OnIdle(idle++)) break;
+        }
+    }
+    return ExitInstance();
+}
+
+LRESULT CWinApp::ProcessWndProcException(CException* e, const MSG* msg)
+{
+    return ReportWndProcException(e, msg);
+}
+
+LRESULT CWinApp::ReportWndProcException(CException* e, const MSG* msg)
+{
+    // A user exception's box has been shown where it was raised.
+    if (e && !e->IsKindOf(RUNTIME_CLASS(CUserException))) e->ReportError(MB_ICONSTOP, AFX_IDP_INTERNAL_FAILURE);
+    return msg && msg->message == WM_CREATE ? -1 : 0;
 }
 
 BOOL CWinApp::OnIdle(LONG count)

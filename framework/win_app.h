@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/document.h"
-
-class CWnd;
+#include "framework/icon.h"
+#include "framework/window.h"
 
 // Pairs a document class with its frame and view classes, and lists its open documents.
 class CDocTemplate : public CCmdTarget {
@@ -34,16 +34,32 @@ protected:
 
 class CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)
+    DECLARE_MESSAGE_MAP()
 public:
     // The one application object; without a name its title is string 57344 or the program's name.
     explicit CWinApp(const char* appName = nullptr);
     ~CWinApp() override;
 
     virtual BOOL InitInstance() { return TRUE; }
-    virtual int ExitInstance() { return 0; }
+    // The program's exit code: the one WM_QUIT carried (0 without one).
+    virtual int ExitInstance();
+    // The message loop (the window backend's, else the waiting posted messages), then
+    // ExitInstance. Returns the program's exit code.
+    virtual int Run();
     // The application's idle processing: on the first turn (count 0) every open document of
     // every template gets its OnIdle. Returns TRUE while it wants more idle turns.
     virtual BOOL OnIdle(LONG count);
+
+    // An exception left a message handler: shows it (stop icon, its own text, else "Internal
+    // application error."); the caller deletes it. Returns the message's result: -1 for
+    // WM_CREATE, else 0.
+    virtual LRESULT ProcessWndProcException(CException* e, const MSG* msg);
+    static LRESULT ReportWndProcException(CException* e, const MSG* msg);
+
+    HICON LoadIcon(UINT nIDResource) const { return fw::LoadIconResource(nIDResource); }
+    CWnd* GetMainWnd() const { return m_pMainWnd; }
+    // The help command: the programs have no help file, so it shows nothing.
+    void OnHelp() {}
 
     void AddDocTemplate(CDocTemplate* docTemplate);  // owned by the application from then on
     POSITION GetFirstDocTemplatePosition() const { return fw::FirstPosition(m_templates); }

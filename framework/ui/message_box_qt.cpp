@@ -1,0 +1,109 @@
+#include "framework/ui/message_box_qt.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <vector>
+
+#include "framework/ui/input_gate.h"
+
+namespace fw::ui {
+namespace {
+
+std::vector<QMessageBox::StandardButton> ButtonList(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {QMessageBox::Ok, QMessageBox::Cancel};
+    case MB_ABORTRETRYIGNORE:
+        return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+    case MB_YESNOCANCEL:
+        return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case MB_YESNO:
+        return {QMessageBox::Yes, QMessageBox::No};
+    case MB_RETRYCANCEL:
+        return {QMessageBox::Retry, QMessageBox::Cancel};
+    default:
+        return {QMessageBox::Ok};
+    }
+}
+
+}  // namespace
+
+QMessageBox::Icon IconOfType(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONSTOP:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+QMessageBox::StandardButtons ButtonsOfType(UINT type)
+{
+    QMessageBox::StandardButtons buttons;
+    for (QMessageBox::StandardButton b : ButtonList(type)) buttons |= b;
+    return buttons;
+}
+
+QMessageBox::StandardButton DefaultButtonOfType(UINT type)
+{
+    const std::vector<QMessageBox::StandardButton> list = ButtonList(type);
+    const size_t index = (type & MB_DEFMASK) >> 8;
+    return list[index < list.size() ? index : 0];
+}
+
+int AnswerOfButton(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    case QMessageBox::Abort:
+        return IDABORT;
+    case QMessageBox::Retry:
+        return IDRETRY;
+    case QMessageBox::Ignore:
+        return IDIGNORE;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
+
+bool QtMessagePresenter::ScreenAvailable()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+int QtMessagePresenter::Present(const MessageBoxRequest& request)
+{
+    const bool screen = m_mode == Mode::Screen ? qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr
+                                               : ScreenAvailable();
+    if (!screen) return m_stderr.Present(request);
+
+    QMessageBox box(IconOfType(request.type), QString::fromStdString(request.caption),
+                    QString::fromStdString(request.text), ButtonsOfType(request.type));
+    box.setDefaultButton(DefaultButtonOfType(request.type));
+    box.setWindowModality(Qt::ApplicationModal);
+    ModalLoopScope modal;
+    const int pressed = box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    const auto button = clicked ? box.standardButton(clicked) : QMessageBox::StandardButton(pressed);
+    if (button == QMessageBox::NoButton) return AnswerOfButton(box.escapeButton() ? box.standardButton(box.escapeButton())
+                                                                                 : DefaultButtonOfType(request.type));
+    return AnswerOfButton(button);
+}
+
+}  // namespace fw::ui

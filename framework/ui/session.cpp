@@ -1,0 +1,72 @@
+#include "framework/ui/session.h"
+
+#include <QApplication>
+#include <csignal>
+
+#include "framework/command_line.h"
+#include "framework/exception.h"
+#include "framework/ui/input_gate.h"
+#include "framework/ui/qt_backend.h"
+#include "framework/ui/signal_close.h"
+#include "framework/win_app.h"
+
+namespace fw::ui {
+
+Session::Session() : Session(Options{}) {}
+
+Session::Session(const Options& options)
+    : m_backend(std::make_unique<QtBackend>()),
+      m_gate(std::make_unique<InputGate>()),
+      m_presenter(std::make_unique<QtMessagePresenter>(options.boxes))
+{
+    // The program's windows end when the program says so, not when the last one is hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_previousBackend = SetWindowBackend(m_backend.get());
+    m_previousPresenter = SetMessagePresenter(m_presenter.get());
+    InputGate* gate = m_gate.get();
+    m_previousCheck = win32::SetMessageCheck([gate] { return gate->Check(); });
+    if (options.closeOnSignals) m_signals = std::make_unique<SignalCloseRequests>();
+}
+
+Session::~Session()
+{
+    m_signals.reset();
+    win32::SetMessageCheck(std::move(m_previousCheck));
+    SetMessagePresenter(m_previousPresenter);
+    SetWindowBackend(m_previousBackend);
+}
+
+int Session::RunApplication(CWinApp& app)
+{
+    const MSG none{};
+    try {
+        if (app.InitInstance()) return app.Run();
+        if (app.m_pMainWnd) app.m_pMainWnd->DestroyWindow();
+        return app.ExitInstance();
+    } catch (CException* e) {
+        app.ProcessWndProcException(e, &none);
+        if (e) e->Delete();
+    } catch (...) {
+        CException plain;
+        app.ProcessWndProcException(&plain, &none);
+    }
+    return 1;
+}
+
+}  // namespace fw::ui
+
+int AfxWinMain(int argc, char** argv)
+{
+    fw::SetProcessCommandLine(argc, argv);
+    CWinApp* app = AfxGetApp();
+    if (!app) return 1;
+    app->m_lpCmdLine = fw::ProcessCommandLine().Text();  // the object was made before main
+    // A peer that goes away mid-write must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Qt sees only the program's path: the arguments are the program's own.
+    int qtArgc = 1;
+    char* qtArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("program"), nullptr};
+    QApplication qapp(qtArgc, qtArgv);
+    fw::ui::Session session;
+    return session.RunApplication(*app);
+}

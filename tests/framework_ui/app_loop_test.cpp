@@ -1,0 +1,237 @@
+// The application's start and loop on the screen: InitInstance's answer, idle turns, the end
+// with the main window, a modal dialog as the whole program, and signals as close requests;
+// and AfxWinMain through a real program.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "framework/dialog.h"
+#include "framework/message_map.h"
+#include "framework/message_queue.h"
+#include "framework/win_app.h"
+#include "tests/framework_ui/ui_test_support.h"
+
+using namespace ui_testing;
+
+namespace {
+
+class MainWnd : public CWnd {
+public:
+    std::vector<std::string>* log = nullptr;
+
+protected:
+    void OnClose()
+    {
+        log->push_back("close");
+        Default();  // destroys it, which ends the program
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(MainWnd, CWnd)
+    ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+// An application whose steps the test chooses.
+class TestApp : public CWinApp {
+public:
+    TestApp() : CWinApp("Test") {}
+    std::function<BOOL(TestApp&)> init;
+    std::function<void(TestApp&, LONG)> idle;
+    std::vector<std::string> log;
+    MainWnd main;
+
+    BOOL InitInstance() override { return init(*this); }
+    BOOL OnIdle(LONG count) override
+    {
+        log.push_back("idle " + std::to_string(count));
+        if (idle) idle(*this, count);
+        return CWinApp::OnIdle(count);
+    }
+    BOOL CreateMain()
+    {
+        main.log = &log;
+        if (!main.CreateEx(0, "Frame", "Test main", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 100, nullptr,
+                           0))
+            return FALSE;
+        m_pMainWnd = &main;
+        main.ShowWindow(SW_SHOW);
+        return TRUE;
+    }
+};
+
+class AppLoopTest : public UiTest {};
+
+}  // namespace
+
+TEST_F(AppLoopTest, FalseFromInitInstanceEndsWithoutALoopAndDestroysTheMainWindow)
+{
+    TestApp app;
+    app.init = [](TestApp& a) {
+        a.CreateMain();
+        return FALSE;
+    };
+    EXPECT_EQ(session->RunApplication(app), 0);
+    EXPECT_EQ(app.main.m_hWnd, nullptr);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_TRUE(app.log.empty());  // no idle turn: there was no loop
+}
+
+TEST_F(AppLoopTest, TheLoopGivesIdleTurnsAndEndsWithTheMainWindow)
+{
+    TestApp app;
+    app.init = [](TestApp& a) { return a.CreateMain(); };
+    app.idle = [](TestApp& a, LONG count) {
+        if (count == 0) a.main.PostMessage(WM_CLOSE);
+    };
+    EXPECT_EQ(session->RunApplication(app), 0);
+    ASSERT_GE(app.log.size(), 2u);
+    EXPECT_EQ(app.log[0], "idle 0");
+    EXPECT_EQ(app.log[1], "close");
+    EXPECT_EQ(app.main.m_hWnd, nullptr);
+}
+
+TEST_F(AppLoopTest, QuitEndsTheLoopWithItsExitCode)
+{
+    TestApp app;
+    app.init = [](TestApp& a) {
+        a.CreateMain();
+        AfxPostQuitMessage(3);
+        return TRUE;
+    };
+    EXPECT_EQ(session->RunApplication(app), 3);
+}
+
+TEST_F(AppLoopTest, ASignalReachesTheMainWindowAsACloseRequest)
+{
+    for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        fw::ResetMessageQueue();
+        TestApp app;
+        app.init = [](TestApp& a) { return a.CreateMain(); };
+        app.idle = [signo](TestApp&, LONG count) {
+            if (count == 0) raise(signo);
+        };
+        EXPECT_EQ(session->RunApplication(app), 0) << signo;
+        EXPECT_NE(std::find(app.log.begin(), app.log.end(), "close"), app.log.end()) << signo;
+    }
+}
+
+namespace {
+
+constexpr UINT kDialogId = 8103;
+
+class ServiceDlg : public CDialog {
+public:
+    ServiceDlg() : CDialog(kDialogId) {}
+    std::vector<std::string> calls;
+
+protected:
+    void OnClose()
+    {
+        calls.push_back("close");
+        Default();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ServiceDlg, CDialog)
+    ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST_F(AppLoopTest, AModalDialogAsTheWholeProgramEndsOnASignal)
+{
+    fw::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+    t.cx = 100;
+    t.cy = 50;
+    t.caption = "Service";
+    t.controls = {fw::DefPushButton("ABORT", IDOK, 20, 20, 45, 15)};
+    fw::RegisterDialogTemplate(kDialogId, kLangEnglish, t);
+
+    TestApp app;
+    INT_PTR result = 0;
+    std::vector<std::string> calls;
+    app.init = [&](TestApp& a) {
+        ServiceDlg dlg;
+        a.m_pMainWnd = &dlg;
+        QTimer::singleShot(20, [] { raise(SIGTERM); });
+        result = dlg.DoModal();
+        calls = dlg.calls;
+        return FALSE;
+    };
+    EXPECT_EQ(session->RunApplication(app), 0);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(calls, (std::vector<std::string>{"close"}));
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+}
+
+namespace {
+
+struct ProbeRun {
+    int status = -1;
+    std::string err;
+};
+
+// Starts the probe program, sends it `signo` once it has said it is ready, and collects what it
+// wrote on standard error.
+ProbeRun RunProbe(const std::vector<std::string>& args, int signo)
+{
+    int errPipe[2];
+    if (pipe(errPipe) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(errPipe[1], STDERR_FILENO);
+        close(errPipe[0]);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        std::vector<char*> argv{const_cast<char*>(UI_PROBE_APP)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(UI_PROBE_APP, argv.data());
+        _exit(127);
+    }
+    close(errPipe[1]);
+    ProbeRun run;
+    char buf[4096];
+    bool signalled = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        pollfd p{errPipe[0], POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            const ssize_t n = read(errPipe[0], buf, sizeof buf);
+            if (n <= 0) break;
+            run.err.append(buf, size_t(n));
+        }
+        if (!signalled && run.err.find("ready") != std::string::npos) {
+            kill(pid, signo);
+            signalled = true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);  // it never ended: the test fails, it does not hang
+            break;
+        }
+    }
+    close(errPipe[0]);
+    waitpid(pid, &run.status, 0);
+    return run;
+}
+
+}  // namespace
+
+TEST_F(AppLoopTest, AfxWinMainGivesTheCommandLineToTheProgramNotToQtAndEndsOnSigterm)
+{
+    const ProbeRun run = RunProbe({"-platform", "xcb", "/ARUN", "a b.avi"}, SIGTERM);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
+    EXPECT_NE(run.err.find("[ui_probe_app] command line: -platform xcb /ARUN a b.avi\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("[ui_probe_app] ready\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("[ui_probe_app] closing\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("[ui_probe_app] ended with 2\n"), std::string::npos) << run.err;
+}
