@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <future>
 #include <sstream>
 #include <string>
 
 #include "export/cam_protocol.h"
 #include "tests/export/cam_requests.h"
 #include "tests/export/camrelay_process.h"
+#include "tests/export/side_by_side.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmpfs.h"
 #include "tests/vfw/avi_check.h"
@@ -41,13 +41,21 @@ struct Recording {
     bool indexed = false;
 };
 
-Recording Judge(const std::string& path)
+// The outside programs that judge one file: its streams and packets, its captions, a decode.
+std::vector<std::vector<std::string>> JudgingCommands(const std::string& path)
+{
+    return {{"ffprobe", "-v", "error", "-show_entries",
+             "stream=codec_name,width,height,r_frame_rate,nb_frames:packet=stream_index,pts,size", "-of", "csv=p=0",
+             path},
+            {"ffprobe", "-v", "error", "-select_streams", "s", "-show_entries", "packet=data", "-show_data", path},
+            {"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"}};
+}
+
+Recording Judged(const std::string& path, const ToolResult& probe, const ToolResult& captions,
+                 const ToolResult& decode)
 {
     Recording r;
     r.path = path;
-    const ToolResult probe = Run({"ffprobe", "-v", "error", "-show_entries",
-                                  "stream=codec_name,width,height,r_frame_rate,nb_frames:packet=stream_index,pts,size",
-                                  "-of", "csv=p=0", path});
     std::istringstream lines(probe.out);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("0,", 0) == 0) {
@@ -58,12 +66,25 @@ Recording Judge(const std::string& path)
             r.video = line;  // the first stream's entry: the video
         }
     }
-    r.captions = ProbeTextPackets(path);
-    r.decodeErrors = DecodeErrors(path);
+    r.captions = ParseTextPackets(captions.out);
+    r.decodeErrors = decode.err + decode.out + (decode.exitCode == 0 ? "" : "exit code " + std::to_string(decode.exitCode));
     RiffFile file(path);
     r.layoutProblem = file.Problem();
     r.indexed = !file.Top().empty() && file.Top()[0].Find("idx1");
     return r;
+}
+
+// Judges the files side by side.
+std::vector<Recording> JudgeAll(const std::vector<std::string>& paths, const std::string& scratch)
+{
+    std::vector<std::vector<std::string>> commands;
+    for (const std::string& path : paths)
+        for (auto& command : JudgingCommands(path)) commands.push_back(std::move(command));
+    const std::vector<ToolResult> results = export_testing::RunSideBySide(commands, scratch);
+    std::vector<Recording> recordings;
+    for (size_t i = 0; i < paths.size(); ++i)
+        recordings.push_back(Judged(paths[i], results[3 * i], results[3 * i + 1], results[3 * i + 2]));
+    return recordings;
 }
 
 class CamrelayProgramTest : public testing::Test {
@@ -113,7 +134,8 @@ protected:
         EXPECT_EQ(r.layoutProblem, "");
         EXPECT_TRUE(r.indexed);
     }
-    static void ExpectFinishedRecording(const std::string& path, size_t frames)
+    Recording Judge(const std::string& path) const { return JudgeAll({path}, logs.path().string()).at(0); }
+    void ExpectFinishedRecording(const std::string& path, size_t frames) const
     {
         ExpectFinishedRecording(Judge(path), frames);
     }
@@ -146,12 +168,11 @@ TEST_F(CamrelayProgramTest, ThirtyTwoCamerasAreRecordedWithTheirCaptions)
     EXPECT_EQ(program->WaitForExit(), 0);
     EXPECT_EQ(Boxes(), "") << "no failure was reported";
 
-    // The files are judged side by side: each judgement runs three outside programs.
-    std::vector<std::future<Recording>> judged;
-    for (int cam = 0; cam < 32; ++cam)
-        judged.push_back(std::async(std::launch::async, Judge, work.File("cam" + std::to_string(cam) + ".avi")));
+    std::vector<std::string> paths;
+    for (int cam = 0; cam < 32; ++cam) paths.push_back(work.File("cam" + std::to_string(cam) + ".avi"));
+    const std::vector<Recording> judged = JudgeAll(paths, logs.path().string());
     for (int cam = 0; cam < 32; ++cam) {
-        const Recording r = judged[cam].get();
+        const Recording& r = judged[cam];
         ExpectFinishedRecording(r, kFrames);
         EXPECT_EQ(r.frameSizes, (std::vector<int>(sizes[cam].begin(), sizes[cam].end()))) << cam;
         EXPECT_EQ(r.captionTimes, (std::vector<long long>{0, 3, 6})) << cam;
