@@ -5,17 +5,13 @@
 
 #include <cstddef>
 
+#include "platform/win32/geometry.h"
 #include "platform/win32/types.h"
 
 using LPCSTR = const char*;
 using LPVOID = void*;
 
-struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
+// RECT is the window layer's (platform/win32/geometry.h), so both can be used together.
 
 struct CLSID {
     DWORD Data1;

@@ -101,11 +101,15 @@ std::vector<Packet> ProbePackets(const std::string& path, const std::string& str
 
 std::vector<std::string> ProbeTextPackets(const std::string& path)
 {
-    const ToolResult r =
-        Run({"ffprobe", "-v", "error", "-select_streams", "s", "-show_entries", "packet=data", "-show_data", path});
+    return ParseTextPackets(
+        Run({"ffprobe", "-v", "error", "-select_streams", "s", "-show_entries", "packet=data", "-show_data", path}).out);
+}
+
+std::vector<std::string> ParseTextPackets(const std::string& ffprobeOutput)
+{
     // Hex dump lines: "00000000: 6672 616d 6520 3000                      frame 0."
     std::vector<std::string> texts;
-    std::istringstream lines(r.out);
+    std::istringstream lines(ffprobeOutput);
     for (std::string line; std::getline(lines, line);) {
         if (line == "data=") texts.emplace_back();
         if (texts.empty() || line.size() < 10 || line[8] != ':') continue;

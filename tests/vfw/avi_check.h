@@ -29,6 +29,8 @@ struct Packet {
 std::vector<Packet> ProbePackets(const std::string& path, const std::string& streamSelector);
 // The data of the text stream's packets.
 std::vector<std::string> ProbeTextPackets(const std::string& path);
+// The same from what `ffprobe -select_streams s -show_entries packet=data -show_data` printed.
+std::vector<std::string> ParseTextPackets(const std::string& ffprobeOutput);
 // What `ffmpeg -v error -i path -f null -` prints; empty when every frame decodes.
 std::string DecodeErrors(const std::string& path);
 // Decoded frames as top-down BGR24 bytes.

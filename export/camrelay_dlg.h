@@ -1,0 +1,50 @@
+// The export window: a small dialog that the controlling application sends its camera
+// messages to. It owns the table of the 32 camera writers, brackets all use of the AVI library
+// between its construction and its end, and ends the service, after finishing every open AVI
+// file, on "ABORT" (or Enter), Esc, or a close request (WM_CLOSE, also from SIGTERM, SIGINT
+// and SIGHUP).
+#pragma once
+
+#include "export/avi_cvrt_inst.h"
+#include "export/cam_protocol.h"
+#include "export/disk_guard.h"
+#include "framework/dialog.h"
+
+class CCamrelayDlg : public CDialog {
+public:
+    CCamrelayDlg();
+    ~CCamrelayDlg() override;
+
+    // Slot i belongs to camera i; null: closed; each writer in it holds one reference.
+    AAviCvrtInst* m_pCameras[camrelay::kCameraSlots];
+    HICON m_hIcon;
+
+    // Where the disk guard measures the free space of drive C.
+    camrelay::FreeSpaceSource m_freeSpaceOfDriveC = camrelay::FreeSpaceOnDriveC;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    LRESULT OnCamOpen(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCamClose(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCamWrite(WPARAM wParam, LPARAM lParam);
+    void OnClose();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // A camera message is served while the service runs and names a slot of the table.
+    bool Serves(WPARAM wParam) const;
+    void ReleaseCamera(int nCamera);
+    // Closes the camera when drive C runs low.
+    void GuardDriveC(int nCamera);
+    // Every camera released in slot order, then the AVI library ended; once only, however
+    // many of the ways of ending run.
+    void FinishService();
+
+    bool m_bServiceFinished = false;
+};

@@ -1,0 +1,108 @@
+#include "export/exchange_files.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "framework/file.h"
+#include "platform/win32/little_endian.h"
+
+namespace camrelay {
+namespace {
+
+// What the file holds after its first `header` bytes.
+uint64_t BytesAfter(const CFile& file, UINT header)
+{
+    const uint64_t length = file.GetLength();
+    return length > header ? length - header : 0;
+}
+
+}  // namespace
+
+CString ReadOpenRequest(const CString& fileName)
+{
+    CFile file;
+    file.Open(fileName.c_str(), CFile::modeRead);  // not tested: GetLength raises when it failed
+    char path[kOpenRequestMaxPath + 1] = {};
+    const UINT count = UINT(std::min<uint64_t>(file.GetLength(), kOpenRequestMaxPath));
+    ReadUpTo(file, path, count);
+    file.Close();
+    return CString(path);  // up to the first zero byte
+}
+
+BITMAPINFOHEADER ParseBitmapInfoHeader(const BYTE* p)
+{
+    BITMAPINFOHEADER h{};
+    h.biSize = win32::GetLE32(p + 0);
+    h.biWidth = LONG(win32::GetLE32(p + 4));
+    h.biHeight = LONG(win32::GetLE32(p + 8));
+    h.biPlanes = win32::GetLE16(p + 12);
+    h.biBitCount = win32::GetLE16(p + 14);
+    h.biCompression = win32::GetLE32(p + 16);
+    h.biSizeImage = win32::GetLE32(p + 20);
+    h.biXPelsPerMeter = LONG(win32::GetLE32(p + 24));
+    h.biYPelsPerMeter = LONG(win32::GetLE32(p + 28));
+    h.biClrUsed = win32::GetLE32(p + 32);
+    h.biClrImportant = win32::GetLE32(p + 36);
+    return h;
+}
+
+int64_t FrameImageSize(const BITMAPINFOHEADER& h)
+{
+    if (h.biSizeImage != 0) return int32_t(h.biSizeImage);  // negative above INT32_MAX
+    // Computed in 64 bits; a step that leaves the signed 32-bit range has no meaning in the
+    // request's own terms, so it makes the request malformed.
+    auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    const int64_t rowBits = int64_t(h.biBitCount) * h.biWidth + 31;
+    if (!fits(rowBits)) return -1;
+    const int64_t size = (rowBits / 32) * 4 * h.biHeight;
+    return fits(size) ? size : -1;
+}
+
+FrameRequest ReadFrameRequest(const CString& fileName)
+{
+    CFile file;
+    file.Open(fileName.c_str(), CFile::modeRead);  // not tested: the first read raises when it failed
+    FrameRequest request;
+    BYTE raw[kFrameHeaderBytes] = {};
+    if (ReadUpTo(file, raw, kFrameHeaderBytes) == kFrameHeaderBytes) {
+        request.header = ParseBitmapInfoHeader(raw);
+        const int64_t size = FrameImageSize(request.header);
+        if (size >= 0 && uint64_t(size) <= BytesAfter(file, kFrameHeaderBytes)) {
+            request.header.biSizeImage = DWORD(size);
+            request.bits.resize(size_t(size));
+            request.complete = ReadUpTo(file, request.bits.data(), UINT(size)) == UINT(size);
+        }
+    }
+    file.Close();
+    return request;
+}
+
+TextRequest ReadTextRequest(const CString& fileName)
+{
+    CFile file;
+    file.Open(fileName.c_str(), CFile::modeRead);  // not tested: the first read raises when it failed
+    TextRequest request;
+    BYTE raw[kTextHeaderBytes] = {};
+    if (ReadUpTo(file, raw, kTextHeaderBytes) == kTextHeaderBytes) {
+        const int32_t length = int32_t(win32::GetLE32(raw));
+        if (length >= 0 && uint64_t(length) <= BytesAfter(file, kTextHeaderBytes)) {
+            request.nLength = length;
+            request.text.assign(size_t(length) + 1, '\0');
+            request.complete = ReadUpTo(file, request.text.data(), UINT(length)) == UINT(length);
+        }
+    }
+    file.Close();
+    return request;
+}
+
+void WriteResult(const CString& fileName, LONG lWritten)
+{
+    CFile file;
+    file.Open(fileName.c_str(), CFile::modeCreate | CFile::modeWrite);  // not tested: Write raises
+    BYTE raw[kResultBytes];
+    win32::PutLE32(raw, uint32_t(lWritten));
+    file.Write(raw, kResultBytes);
+    file.Close();
+}
+
+}  // namespace camrelay

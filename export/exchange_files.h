@@ -1,0 +1,56 @@
+// The per-camera exchange files: the requests a controller writes into them and the result the
+// export window writes back. Each is opened for one request with the framework's file class,
+// exclusively and without an error object: a file that cannot be opened raises the framework's
+// file error at the first operation on it ("an unnamed file was not found."), which ends the
+// handling of that message.
+//
+// Sizes read from a file are checked against the file's length before anything is allocated,
+// so a request that claims more than it holds is refused instead of being read past its end.
+#pragma once
+
+#include <vector>
+
+#include "framework/strings.h"
+#include "platform/vfw/vfw.h"
+
+namespace camrelay {
+
+constexpr UINT kOpenRequestMaxPath = 79;   // the path buffer holds 80 bytes with its terminator
+constexpr UINT kFrameHeaderBytes = 40;     // BITMAPINFOHEADER in its documented layout
+constexpr UINT kTextHeaderBytes = 4;       // N, signed 32-bit
+constexpr UINT kResultBytes = 4;           // bytes written, signed 32-bit
+
+// Open request: the AVI file's path, up to the first zero byte or the end of the file; no more
+// than the first 79 bytes are read.
+CString ReadOpenRequest(const CString& fileName);
+
+struct FrameRequest {
+    bool complete = false;       // false: malformed, nothing to write
+    BITMAPINFOHEADER header{};   // biSizeImage holds S, also when the file had 0 there
+    std::vector<BYTE> bits;      // the S image bytes after the header
+};
+// Frame request: the 40-byte header, then S image bytes, S being biSizeImage or, when that is
+// 0, the size of the rows the header describes. Incomplete when the file is shorter than the
+// header, or S is negative, does not fit 32 bits, or exceeds what follows the header.
+FrameRequest ReadFrameRequest(const CString& fileName);
+
+struct TextRequest {
+    bool complete = false;   // false: malformed, nothing to write
+    int nLength = 0;         // N
+    std::vector<char> text;  // the N text bytes and a zero byte after them
+};
+// Text request: N, then N bytes. Incomplete when the file is shorter than 4 bytes, N is
+// negative, or N exceeds what follows it.
+TextRequest ReadTextRequest(const CString& fileName);
+
+// Replaces the file's content with the 4-byte result.
+void WriteResult(const CString& fileName, LONG lWritten);
+
+// The 40 header bytes as a BITMAPINFOHEADER, field by field (little-endian).
+BITMAPINFOHEADER ParseBitmapInfoHeader(const BYTE* bytes);
+// The image size the header describes: biSizeImage, or when that is 0 the padded rows,
+// ((biBitCount * biWidth + 31) / 32) * 4 * biHeight. Negative when it is negative or does not
+// fit a signed 32-bit value at any step.
+int64_t FrameImageSize(const BITMAPINFOHEADER& header);
+
+}  // namespace camrelay

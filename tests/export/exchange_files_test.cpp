@@ -1,0 +1,93 @@
+// What the exchange file readers take from a request: the open request's path, the frame
+// request's size and bytes, the text request's bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "export/exchange_files.h"
+#include "tests/export/cam_requests.h"
+#include "tests/support/temp_dir.h"
+#include "tests/vfw/vfw_fixtures.h"
+
+using namespace cam_requests;
+using namespace std::string_literals;
+
+namespace {
+
+struct PathCase {
+    const char* name;
+    std::string content;
+    std::string path;
+};
+
+class OpenRequestPathTest : public testing::TestWithParam<PathCase> {};
+
+}  // namespace
+
+TEST_P(OpenRequestPathTest, EndsAtTheFirstZeroByteOrTheEndAndHoldsAtMost79Bytes)
+{
+    testing_support::TempDir dir;
+    const std::string file = dir.File("0.tmp");
+    testing_support::WriteAll(file, Bytes(GetParam().content.begin(), GetParam().content.end()));
+    EXPECT_EQ(camrelay::ReadOpenRequest(file), GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, OpenRequestPathTest,
+    testing::Values(PathCase{"ZeroByteAndMore", "d:/rec/cam1.avi\0garbage after"s, "d:/rec/cam1.avi"},
+                    PathCase{"NoZeroByte", "rec/cam1.avi", "rec/cam1.avi"},
+                    PathCase{"Empty", "", ""},
+                    PathCase{"Exactly79", std::string(79, 'p'), std::string(79, 'p')},
+                    PathCase{"LongerThan79", std::string(79, 'p') + "qrst", std::string(79, 'p')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImageSizeTest, ComesFromTheRowsWhenTheHeaderSaysZero)
+{
+    auto size = [](int bits, LONG width, LONG height, DWORD sizeImage = 0) {
+        BITMAPINFOHEADER h = vfw_test::Bitmap(1, 1, bits);
+        h.biWidth = width;
+        h.biHeight = height;
+        h.biSizeImage = sizeImage;
+        return camrelay::FrameImageSize(h);
+    };
+    EXPECT_EQ(size(24, 320, 240), 230400);
+    EXPECT_EQ(size(8, 321, 10), 3240);  // rows of 324 bytes
+    EXPECT_EQ(size(24, 320, 240, 1234), 1234);
+    EXPECT_LT(size(24, 320, -240), 0);
+    EXPECT_LT(size(24, 320, 240, 0x80000000u), 0);
+    EXPECT_LT(size(32, 0x7FFFFFFF, 1), 0);  // does not fit 32 bits
+    EXPECT_LT(size(24, 40000, 40000), 0);
+}
+
+TEST(FrameRequestTest, ReadsExactlySImageBytesAfterTheHeaderAndStoresSInIt)
+{
+    testing_support::TempDir dir;
+    const std::string file = dir.File("0.tmp");
+    BITMAPINFOHEADER h = vfw_test::Bitmap(321, 10, 8);
+    h.biSizeImage = 0;
+    h.biXPelsPerMeter = 77;
+    const Bytes image = testing_support::PatternBytes(3240 + 100);  // more than the rows need
+    testing_support::WriteAll(file, FrameRequest(h, std::vector<uint8_t>(image.begin(), image.end())));
+
+    const camrelay::FrameRequest request = camrelay::ReadFrameRequest(file);
+    ASSERT_TRUE(request.complete);
+    EXPECT_EQ(request.header.biSizeImage, 3240u);
+    EXPECT_EQ(request.header.biWidth, 321);
+    EXPECT_EQ(request.header.biBitCount, 8);
+    EXPECT_EQ(request.header.biXPelsPerMeter, 77);
+    EXPECT_EQ(request.bits, std::vector<BYTE>(image.begin(), image.begin() + 3240));
+}
+
+TEST(TextRequestTest, ReadsNBytesAndEndsThemWithAZeroByte)
+{
+    testing_support::TempDir dir;
+    const std::string file = dir.File("0.tmp");
+    testing_support::WriteAll(file, TextRequest("hello world", 5));
+    const camrelay::TextRequest request = camrelay::ReadTextRequest(file);
+    ASSERT_TRUE(request.complete);
+    EXPECT_EQ(request.nLength, 5);
+    EXPECT_EQ(std::string(request.text.begin(), request.text.end()), "hello\0"s);
+
+    camrelay::WriteResult(file, -2);
+    EXPECT_EQ(testing_support::ReadAll(file), (Bytes{0xFE, 0xFF, 0xFF, 0xFF}));
+}
