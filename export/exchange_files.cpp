@@ -21,7 +21,7 @@ uint64_t BytesAfter(const CFile& file, UINT header)
 CString ReadOpenRequest(const CString& fileName)
 {
     CFile file;
-    file.Open(fileName.c_str(), CFile::modeRead);  // not tested: GetLength raises when it failed
+    file.Open(fileName.c_str(), CFile::modeRead | CFile::osNoFollow);  // not tested: GetLength raises when it failed
     char path[kOpenRequestMaxPath + 1] = {};
     const UINT count = UINT(std::min<uint64_t>(file.GetLength(), kOpenRequestMaxPath));
     ReadUpTo(file, path, count);
@@ -61,7 +61,7 @@ int64_t FrameImageSize(const BITMAPINFOHEADER& h)
 FrameRequest ReadFrameRequest(const CString& fileName)
 {
     CFile file;
-    file.Open(fileName.c_str(), CFile::modeRead);  // not tested: the first read raises when it failed
+    file.Open(fileName.c_str(), CFile::modeRead | CFile::osNoFollow);  // not tested: the first read raises when it failed
     FrameRequest request;
     BYTE raw[kFrameHeaderBytes] = {};
     if (ReadUpTo(file, raw, kFrameHeaderBytes) == kFrameHeaderBytes) {
@@ -80,7 +80,7 @@ FrameRequest ReadFrameRequest(const CString& fileName)
 TextRequest ReadTextRequest(const CString& fileName)
 {
     CFile file;
-    file.Open(fileName.c_str(), CFile::modeRead);  // not tested: the first read raises when it failed
+    file.Open(fileName.c_str(), CFile::modeRead | CFile::osNoFollow);  // not tested: the first read raises when it failed
     TextRequest request;
     BYTE raw[kTextHeaderBytes] = {};
     if (ReadUpTo(file, raw, kTextHeaderBytes) == kTextHeaderBytes) {
@@ -98,7 +98,7 @@ TextRequest ReadTextRequest(const CString& fileName)
 void WriteResult(const CString& fileName, LONG lWritten)
 {
     CFile file;
-    file.Open(fileName.c_str(), CFile::modeCreate | CFile::modeWrite);  // not tested: Write raises
+    file.Open(fileName.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::osNoFollow);  // not tested: Write raises
     BYTE raw[kResultBytes];
     win32::PutLE32(raw, uint32_t(lWritten));
     file.Write(raw, kResultBytes);

@@ -99,9 +99,12 @@ BOOL CFile::Open(const char* path, UINT flags, CFileException* error)
     int openFlags = access.openFlags | O_CLOEXEC;
     if (flags & modeCreate) openFlags |= O_CREAT;
 
+    if (flags & osNoFollow) openFlags |= O_NOFOLLOW;
+
     // A file whose permission bits grant no write access is read-only, also for root.
     struct stat st;
-    const bool exists = ::stat(path, &st) == 0;
+    const bool exists = ((flags & osNoFollow) ? ::lstat(path, &st) : ::stat(path, &st)) == 0;
+    if (exists && S_ISLNK(st.st_mode)) return fail(CFileException::accessDenied, ELOOP);
     if (exists && S_ISDIR(st.st_mode)) return fail(CFileException::accessDenied, EISDIR);
     if (exists && access.writes && GrantsNoWrite(st)) return fail(CFileException::accessDenied, EACCES);
 

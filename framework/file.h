@@ -32,6 +32,8 @@ public:
         modeNoTruncate = 0x2000,
         typeText = 0x4000,
         typeBinary = 0x8000,
+        // Of this system: the last component must not be a symbolic link (it is refused).
+        osNoFollow = 0x00010000,
     };
     enum Attribute : BYTE { normal = 0x00, readOnly = 0x01, hidden = 0x02, system = 0x04, directory = 0x10 };
     enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };

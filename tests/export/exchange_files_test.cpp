@@ -2,9 +2,12 @@
 // request's size and bytes, the text request's bytes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "export/exchange_files.h"
+#include "framework/exception.h"
 #include "tests/export/cam_requests.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vfw/vfw_fixtures.h"
@@ -90,4 +93,28 @@ TEST(TextRequestTest, ReadsNBytesAndEndsThemWithAZeroByte)
 
     camrelay::WriteResult(file, -2);
     EXPECT_EQ(testing_support::ReadAll(file), (Bytes{0xFE, 0xFF, 0xFF, 0xFF}));
+}
+
+// An exchange file that is a symbolic link is neither read nor rewritten, so a link planted in
+// the service's folder cannot make it empty another file.
+TEST(ExchangeFileLinkTest, ALinkIsRefused)
+{
+    testing_support::TempDir dir;
+    const std::string victim = dir.File("victim.avi");
+    testing_support::WriteAll(victim, {1, 2, 3, 4, 5, 6});
+    const std::string link = dir.File("0.tmp");
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (attempt == 0)
+                camrelay::WriteResult(link, 1234);
+            else
+                camrelay::ReadOpenRequest(link);
+            ADD_FAILURE() << "a link must not be opened (attempt " << attempt << ")";
+        } catch (CException* e) {
+            EXPECT_EQ(e->ErrorText(), "an unnamed file was not found.");
+            e->Delete();
+        }
+    }
+    EXPECT_EQ(testing_support::ReadAll(victim), (std::vector<unsigned char>{1, 2, 3, 4, 5, 6}));
 }
