@@ -4,7 +4,7 @@ set -euo pipefail
 build=$1
 seconds=${2:-60}
 root="$(cd "$(dirname "$0")/.." && pwd)"
-work="$build/fuzz-work"
+work="$(cd "$build" && pwd)/fuzz-work"
 mkdir -p "$work"
 for target in "$build"/bin/*_fuzz; do
   name=$(basename "$target" _fuzz)
