@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test test-asan fuzz demo clean
+.PHONY: all deps configure build test test-asan fuzz soak demo clean
 
 all: build
 
@@ -30,6 +30,10 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQT_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+# 32 cameras for the equivalent of ten minutes of recording at 10 frames per second.
+soak: build
+	@$(BUILD)/bin/camrelay_soak 6000
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)
