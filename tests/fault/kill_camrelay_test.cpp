@@ -16,6 +16,7 @@
 #include "tests/export/side_by_side.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vfw/avi_check.h"
+#include "tests/win32/served_host.h"
 
 using namespace cam_requests;
 
@@ -38,6 +39,7 @@ TEST(KillCamrelayTest, AcknowledgedFramesSurviveKills)
     int kills = 0;
     const int rounds = Rounds();
     for (int round = 0; round < rounds; ++round) {
+        testing_support::PrivateRuntimeFolder runtime;  // no other test's window is found
         testing_support::TempDir work, logs;
         export_testing::CamrelayProcess program(work.path().string(), logs.File("stderr.txt"));
         ASSERT_TRUE(program.Connect());

@@ -20,6 +20,7 @@
 #include "tests/export/side_by_side.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vfw/avi_check.h"
+#include "tests/win32/served_host.h"
 
 using namespace cam_requests;
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
 {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 6000;
     const bool checkMemory = frames >= 1000;  // a short run ends before its warm-up does
+    testing_support::PrivateRuntimeFolder runtime;  // no other program's window is found
     testing_support::TempDir work, logs;
     export_testing::CamrelayProcess program(work.path().string(), logs.File("stderr.txt"));
     if (!program.Connect()) {
