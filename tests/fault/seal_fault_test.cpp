@@ -109,6 +109,7 @@ TEST_F(SealFaultTest, TheSealingPass)
                 }
             });
     }
+    std::printf("injected %d faults into the sealing pass\n", injected);
     EXPECT_GT(injected, 20);
 }
 
@@ -117,8 +118,9 @@ TEST_F(SealFaultTest, TheProbeAndTheVerification)
     WriteAll(path, original);
     ASSERT_TRUE(doc.SealFile(path));
     original = ReadAll(path);
+    int injected = 0;
     for (const Mode& mode : kModes) {
-        EveryCall(
+        injected += EveryCall(
             mode, [&] { doc.m_nSealState = SEAL_PRESENT, doc.VerifySeal(path); },
             [&](long n, const std::string& call) {
                 EXPECT_EQ(ReadAll(path), original);
@@ -129,7 +131,7 @@ TEST_F(SealFaultTest, TheProbeAndTheVerification)
                     EXPECT_EQ(doc.m_nSealState, SEAL_BAD) << mode.name << " " << call << " call " << n;
                 }
             });
-        EveryCall(
+        injected += EveryCall(
             mode, [&] { doc.m_nSealState = -1, doc.ProbeSeal(path); },
             [&](long n, const std::string& call) {
                 if (mode.kind == fault_fs::Kind::kShort && call == "read") {
@@ -141,4 +143,5 @@ TEST_F(SealFaultTest, TheProbeAndTheVerification)
                 }
             });
     }
+    std::printf("injected %d faults into the probe and the verification\n", injected);
 }
