@@ -79,12 +79,17 @@ int main(int argc, char** argv)
     std::vector<int> fds;
     const int sampleEvery = std::max(1, frames / kSamples);
     int failedWrites = 0;
-    for (int n = 0; n < frames; ++n) {
+    bool reachable = true;
+    for (int n = 0; n < frames && reachable; ++n) {
         const Bytes frame = FrameRequest(camrelay::DefaultFrameFormat(), avi_check::SceneFrame(n, 320, 240));
         const Bytes caption = TextRequest("frame " + std::to_string(n));
         for (int cam = 0; cam < kCameras; ++cam) {
             testing_support::WriteAll(exchange(cam), frame);
-            program.Send(WM_CAM_WRITE, WPARAM(cam), CAM_WRITE_FRAME);
+            if (!program.Send(WM_CAM_WRITE, WPARAM(cam), CAM_WRITE_FRAME)) {
+                std::printf("FAILED: Camrelay cannot be reached any more at frame %d\n", n);
+                reachable = false;
+                break;
+            }
             const auto result = ResultIn(exchange(cam));
             if (!result || *result <= 0) ++failedWrites;
             testing_support::WriteAll(exchange(cam), caption);
@@ -102,7 +107,7 @@ int main(int argc, char** argv)
     std::printf("resident memory (KiB) every %d frames per camera: %s\n", sampleEvery, Curve(rss).c_str());
     std::printf("open descriptors every %d frames per camera:      %s\n", sampleEvery, Curve(fds).c_str());
 
-    bool ok = failedWrites == 0;
+    bool ok = failedWrites == 0 && reachable;
     if (failedWrites) std::printf("FAILED: %d frame writes were not acknowledged\n", failedWrites);
     // Warm-up: the first tenth of the run.
     const size_t warm = std::max<size_t>(1, rss.size() / 10);
