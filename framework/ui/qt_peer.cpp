@@ -121,6 +121,12 @@ void QtWindowPeer::Sync(WindowChange change)
     case WindowChange::Font:
         ApplyFont();
         break;
+    case WindowChange::Content:
+        ApplyContent();
+        break;
+    case WindowChange::Menu:
+        ApplyMenu();
+        break;
     }
 }
 
