@@ -1,5 +1,7 @@
 #include "framework/mdi.h"
 
+#include <algorithm>
+
 #include "framework/command_ids.h"
 #include "framework/doc_template.h"
 #include "framework/message_map.h"
@@ -86,19 +88,41 @@ void CMDIFrameWnd::UpdateFrameMenu()
     if (GetMenu() != menu) SetMenu(menu);
 }
 
+std::vector<CMDIChildWnd*> CMDIFrameWnd::VisibleChildren() const
+{
+    std::vector<CMDIChildWnd*> children;
+    for (CWnd* w : m_wndMDIClient.GetChildren())
+        if (auto* child = dynamic_cast<CMDIChildWnd*>(w); child && (child->GetStyle() & WS_VISIBLE))
+            children.push_back(child);
+    return children;
+}
+
 void CMDIFrameWnd::MDICascade()
 {
-    ArrangeChildren(Arrangement::Cascade);
+    constexpr int kStep = 20;
+    const std::vector<CMDIChildWnd*> children = VisibleChildren();
+    if (children.empty()) return;
+    RECT client;
+    m_wndMDIClient.GetClientRect(&client);
+    const int n = int(children.size());
+    const int cx = std::max<int>(client.right - (n - 1) * kStep, client.right / 2);
+    const int cy = std::max<int>(client.bottom - (n - 1) * kStep, client.bottom / 2);
+    for (int i = 0; i < n; ++i)
+        children[size_t(i)]->SetWindowPos(nullptr, i * kStep, i * kStep, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMDIFrameWnd::MDITile()
 {
-    ArrangeChildren(Arrangement::Tile);
-}
-
-void CMDIFrameWnd::MDIIconArrange()
-{
-    ArrangeChildren(Arrangement::Icons);
+    const std::vector<CMDIChildWnd*> children = VisibleChildren();
+    if (children.empty()) return;
+    RECT client;
+    m_wndMDIClient.GetClientRect(&client);
+    const int n = int(children.size());
+    for (int i = 0; i < n; ++i) {
+        const int top = int(client.bottom) * i / n;
+        const int bottom = int(client.bottom) * (i + 1) / n;
+        children[size_t(i)]->SetWindowPos(nullptr, 0, top, client.right, bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 CFrameWnd* CMDIFrameWnd::GetActiveFrame()

@@ -26,9 +26,12 @@ public:
     CMDIChildWnd* MDIGetActive() const;
     // Makes the child the active one (brought to the top, its menu shown).
     void MDIActivate(CWnd* pWndActivate);
+    // Cascade: each child a step lower and to the right of the one before, all of one size.
     void MDICascade();
+    // Tile: the children one above the other, each the client area's full width.
     void MDITile();
-    void MDIIconArrange();
+    // Arranges minimised children; this framework shows none, so nothing moves.
+    void MDIIconArrange() {}
 
     CFrameWnd* GetActiveFrame() override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
@@ -40,11 +43,10 @@ public:
     // The menu that belongs on the bar now: the active child's shared menu, else the frame's own.
     void UpdateFrameMenu();
 
-    // The window system arranges the children (cascade, tile, icons); the backend does it.
-    enum class Arrangement { Cascade, Tile, Icons };
-    virtual void ArrangeChildren(Arrangement) {}
-
 protected:
+    // The visible children, oldest first.
+    std::vector<CMDIChildWnd*> VisibleChildren() const;
+
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void OnWindowCommand(UINT nID);
     void OnUpdateWindowCommand(CCmdUI* pCmdUI);

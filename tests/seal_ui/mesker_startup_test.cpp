@@ -2,6 +2,7 @@
 // application starts it: one copy at a time, the launch word, the command line's job and
 // switches, the unattended run and close, and its main window reached with winmsg.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -185,14 +186,28 @@ long long ReadOffset(pid_t pid, const std::string& path)
 
 }  // namespace
 
-TEST_F(MeskerStartupTest, ACloseFromAnotherProgramDuringARunStopsItAndLeavesTheFileAlone)
+enum class CloseBy { PostedMessage, SentMessage, Signal };
+
+class CloseDuringRunTest : public MeskerStartupTest, public testing::WithParamInterface<CloseBy> {};
+
+TEST_P(CloseDuringRunTest, StopsTheRunLeavesTheFileAloneAndCloses)
 {
     const std::string big = dir.File("big.avi");
     constexpr uintmax_t kSize = 1ull << 30;
     std::filesystem::resize_file(MakeFile(dir, "big.avi", 0), kSize);  // sparse: zeros, no disk
-    auto run = Mesker({"/MORVA", "/ARUN", "/ADEL", big});
+    auto run = Mesker({"/MORVA", "/ARUN", big});
     ASSERT_TRUE(WaitUntil([&] { return ReadOffset(run->Pid(), big) > (64 << 20); }, 20s)) << run->Err();
-    EXPECT_EQ(Winmsg({"post", kCaption, "WM_CLOSE"})->ExitCode(), 0);
+    switch (GetParam()) {
+    case CloseBy::PostedMessage:
+        EXPECT_EQ(Winmsg({"post", kCaption, "WM_CLOSE"})->ExitCode(), 0);
+        break;
+    case CloseBy::SentMessage:
+        EXPECT_EQ(Winmsg({"send", kCaption, "WM_CLOSE"})->Out(), "0\n");
+        break;
+    case CloseBy::Signal:
+        kill(run->Pid(), SIGTERM);
+        break;
+    }
     ASSERT_TRUE(run->WaitForEnd(10s));
     EXPECT_EQ(run->ExitCode(), 0);
     EXPECT_EQ(run->Err(), "");
@@ -202,4 +217,27 @@ TEST_F(MeskerStartupTest, ACloseFromAnotherProgramDuringARunStopsItAndLeavesTheF
     char tail[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     in.read(tail, 8);
     EXPECT_TRUE(std::all_of(tail, tail + 8, [](char c) { return c == 0; }));  // no trailer
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringRunTest,
+                         testing::Values(CloseBy::PostedMessage, CloseBy::SentMessage, CloseBy::Signal),
+                         [](const testing::TestParamInfo<CloseBy>& info) {
+                             switch (info.param) {
+                             case CloseBy::PostedMessage:
+                                 return "PostedMessage";
+                             case CloseBy::SentMessage:
+                                 return "SentMessage";
+                             default:
+                                 return "Signal";
+                             }
+                         });
+
+TEST_F(MeskerStartupTest, RunAndCloseWithoutAPathRunsTheEmptyJobAndEnds)
+{
+    const auto started = std::chrono::steady_clock::now();
+    auto run = Mesker({"/MORVA", "/ARUN", "/ADEL"});
+    ASSERT_TRUE(run->WaitForEnd(20s));
+    EXPECT_EQ(run->ExitCode(), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 4s);
+    EXPECT_EQ(run->Err(), "");
 }
