@@ -316,9 +316,13 @@ namespace {
 // A finished job of five camera files, one of which failed, as the window shows it.
 void FillForPicture(MeskerHarness& mesker, const TempDir& dir)
 {
-    for (int i = 1; i <= 4; ++i) MakeFile(dir, "cam0" + std::to_string(i) + "-0930.avi", 2000 * size_t(i));
-    std::filesystem::create_directory(dir.File("cam05-0930.avi"));  // cannot be sealed
-    CMeskerView* view = mesker.OpenJob(dir.File("*.avi"));
+    const std::string folder = dir.File("recordings");
+    std::filesystem::create_directory(folder);
+    for (int i = 1; i <= 4; ++i)
+        testing_support::WriteAll(folder + "/cam0" + std::to_string(i) + "-0930.avi",
+                                  testing_support::PatternBytes(2000 * size_t(i)));
+    std::filesystem::create_directory(folder + "/cam05-0930.avi");  // cannot be sealed
+    CMeskerView* view = mesker.OpenJob(folder + "/*.avi");
     view->GetDlgItem(IDC_ENCODE)->SendMessage(BM_CLICK);
     CMenu* menu = mesker.Main()->GetMenu();
     while (menu->GetMenuItemCount() > 0) menu->DeleteMenu(0, MF_BYPOSITION);
