@@ -76,7 +76,9 @@ INT_PTR CFileDialog::DoModal()
     request.open = m_bOpenFileDialog != FALSE;
     request.title = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : (request.open ? "Open" : "Save As");
     request.defaultExtension = m_strDefExt;
-    request.initialName = m_ofn.lpstrFile ? std::string(m_ofn.lpstrFile) : m_strFileName;
+    // The initial name is what the buffer holds, up to its first zero (or its end).
+    request.initialName = m_ofn.lpstrFile ? std::string(m_ofn.lpstrFile, strnlen(m_ofn.lpstrFile, m_ofn.nMaxFile))
+                                          : m_strFileName;
     request.flags = m_ofn.Flags;
     request.filters = fw::ParseFilterText(m_strFilter);
     std::vector<std::string> chosen;

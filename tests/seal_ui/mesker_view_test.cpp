@@ -61,6 +61,20 @@ TEST_F(MeskerViewTest, AJobFromAPatternListsEachFileInJobOrderWithItsState)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(MeskerViewTest, ARelativePatternOpensAsTheFullPath)
+{
+    std::filesystem::create_directory(dir.path() / "clips");
+    MakeFile(dir, "clips/a.avi", 10);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    MeskerHarness mesker;
+    CMeskerView* view = mesker.OpenJob("./clips/../clips/*.avi");
+    std::filesystem::current_path(previous);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(TextOf(view, IDC_FILE_NAME), dir.File("clips/*.avi"));
+    EXPECT_EQ(Lines(view), (std::vector<std::string>{"a.avi=0"}));
+}
+
 TEST_F(MeskerViewTest, UnderForcedResealingASealedFileIsListedAsProcessingUnverified)
 {
     const std::string sealed = MakeFile(dir, "b.avi", 500);

@@ -204,6 +204,9 @@ TEST_F(MeskerWindowTest, FailuresAreDrawnWhiteOnRedAndOtherLinesBlackOnWhite)
 
 TEST_F(MeskerWindowTest, TheChineseFormAndItsStringsUnderATraditionalChineseLocale)
 {
+    // The locale alone decides: LC_ALL and LC_MESSAGES would come before LANG.
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
     setenv("LANG", "zh_TW.UTF-8", 1);
     MakeFile(dir, "a.avi", 10);
     Start();
@@ -217,7 +220,7 @@ TEST_F(MeskerWindowTest, TheChineseFormAndItsStringsUnderATraditionalChineseLoca
     const SIZE units = view->GetBaseUnits();
     EXPECT_EQ(view->GetTotalSize().cx, MulDiv(266, units.cx, 4));
     EXPECT_EQ(view->GetTotalSize().cy, MulDiv(165, units.cy, 8));
-    unsetenv("LANG");
+    setenv("LANG", "C.UTF-8", 1);
 }
 
 TEST_F(MeskerWindowTest, TheJobWindowsMenuShowsSaveGreyAndTheAboutBoxClosesWithEscape)
