@@ -7,7 +7,6 @@
 #include "framework/string_table.h"
 #include "framework/win_app.h"
 #include "platform/win32/control_messages.h"
-#include "platform/win32/system_services.h"
 
 IMPLEMENT_DYNCREATE(CMeskerView, CFormView)
 
@@ -30,7 +29,7 @@ namespace {
 constexpr const char* kOpenFilter = "(AVI file) *.AVI|*.AVI|All Files (*.*)|*.*||";
 constexpr DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST;
 constexpr DWORD kOpenBufferSize = 2048;  // room for a multiple selection
-constexpr WORD kProgressHint = 1;
+constexpr WORD kRefreshHint = 1;
 constexpr int kMainWindowMenuRow = 20;   // the main window's height beyond the form: its menu bar
 constexpr int kViewOverhang = 20;        // the view is larger than its frame by this much
 
@@ -115,7 +114,7 @@ void CMeskerView::OnInitialUpdate()
 
 void CMeskerView::OnUpdate(CView*, LPARAM lHint, CObject*)
 {
-    if (LOWORD(WPARAM(lHint)) != kProgressHint) return;
+    if (LOWORD(WPARAM(lHint)) != kRefreshHint) return;
     UpdateControls();
     UpdateData(FALSE);
 }
