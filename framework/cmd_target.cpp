@@ -37,10 +37,14 @@ const fw::MessageEntry* CCmdTarget::FindEntry(UINT message, UINT code, UINT id) 
     return fw::FindMessageEntry(GetMessageMap(), message, code, id);
 }
 
-BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void*, void*)
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
 {
     const fw::MessageEntry* e = FindEntry(WM_COMMAND, UINT(nCode), nID);
     if (!e) return FALSE;
-    e->thunk(this, WPARAM(nID), 0);
+    if (pHandlerInfo) {
+        static_cast<fw::CommandHandlerInfo*>(pHandlerInfo)->target = this;
+        return TRUE;
+    }
+    e->thunk(this, WPARAM(nID), reinterpret_cast<LPARAM>(pExtra));
     return TRUE;
 }

@@ -31,12 +31,19 @@ struct MessageMap {
 // The first entry of the chain from `map` upward that handles the message.
 const MessageEntry* FindMessageEntry(const MessageMap* map, UINT message, UINT code, UINT id);
 
+// Given to OnCmdMsg to ask only whether a handler exists: it is not run, and its object is told.
+struct CommandHandlerInfo {
+    CCmdTarget* target = nullptr;
+};
+
 }  // namespace fw
 
 class CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
 public:
     // Runs the command handler for (id, code) found in this object's map chain; TRUE when found.
+    // pExtra reaches the handler as its lParam (the CCmdUI of a state query); with pHandlerInfo
+    // (a fw::CommandHandlerInfo) the handler is only looked for, not run.
     // Frames route further (to views, documents, the application) by overriding this.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo);
 

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "framework/list_box.h"
+#include "framework/progress_ctrl.h"
 #include "framework/window_backend.h"
 
 IMPLEMENT_DYNAMIC(CButton, CWnd)
@@ -17,6 +19,8 @@ std::map<std::string, ControlFactory>& Factories()
         {kButtonClass, [] { return std::make_unique<CButton>(); }},
         {kStaticClass, [] { return std::make_unique<CStatic>(); }},
         {kEditClass, [] { return std::make_unique<CEdit>(); }},
+        {kListBoxClass, [] { return std::make_unique<CListBox>(); }},
+        {kProgressClass, [] { return std::make_unique<CProgressCtrl>(); }},
     };
     return factories;
 }

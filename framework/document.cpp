@@ -3,16 +3,32 @@
 #include <algorithm>
 
 #include "framework/archive.h"
+#include "framework/command_ids.h"
+#include "framework/doc_template.h"
 #include "framework/file.h"
+#include "framework/frame_wnd.h"
 #include "framework/message_box.h"
+#include "framework/message_map.h"
 #include "framework/string_table.h"
+#include "framework/win_app.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
+BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
+    ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CView, CWnd)
+    ON_WM_CREATE()
+    ON_WM_PAINT()
+    ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMessage)
+END_MESSAGE_MAP()
+
 CDocument::~CDocument()
 {
     for (CView* view : m_views) view->m_pDocument = nullptr;
+    if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
 }
 
 BOOL CDocument::OnNewDocument()
@@ -71,13 +87,60 @@ void CDocument::AddView(CView* view)
     if (std::find(m_views.begin(), m_views.end(), view) != m_views.end()) return;
     m_views.push_back(view);
     view->m_pDocument = this;
+    OnChangedViewList();
 }
 
 void CDocument::RemoveView(CView* view)
 {
+    const auto before = m_views.size();
     std::erase(m_views, view);
     if (view->m_pDocument == this) view->m_pDocument = nullptr;
+    if (m_views.size() != before) OnChangedViewList();  // may delete this
 }
+
+BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
+{
+    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+    return m_pDocTemplate && m_pDocTemplate->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CDocument::OnChangedViewList()
+{
+    if (m_views.empty() && m_bAutoDelete) OnCloseDocument();
+}
+
+void CDocument::OnCloseDocument()
+{
+    // Not deleted while its frames go; the last of them may be the last view.
+    const BOOL autoDelete = m_bAutoDelete;
+    m_bAutoDelete = FALSE;
+    while (!m_views.empty()) {
+        CView* view = m_views.front();
+        CFrameWnd* frame = view->GetParentFrame();
+        if (frame && frame->m_hWnd)
+            frame->DestroyWindow();  // destroys the view as well
+        else if (view->m_hWnd)
+            view->DestroyWindow();
+        if (!m_views.empty() && m_views.front() == view) RemoveView(view);
+    }
+    m_bAutoDelete = autoDelete;
+    DeleteContents();
+    if (m_bAutoDelete) delete this;
+}
+
+void CDocument::OnFileClose()
+{
+    if (IsInUse()) return;
+    OnCloseDocument();
+}
+
+void CDocument::EndUse()
+{
+    if (m_nUseCount > 0 && --m_nUseCount == 0)
+        if (CWinApp* app = AfxGetApp()) app->DocumentUseEnded();
+}
+
+// --- Views
 
 CView::~CView()
 {
@@ -85,3 +148,53 @@ CView::~CView()
 }
 
 void CView::OnUpdate(CView*, LPARAM, CObject*) {}
+
+CFrameWnd* CView::GetParentFrame() const
+{
+    for (CWnd* w = GetParent(); w; w = w->GetParent())
+        if (auto* frame = dynamic_cast<CFrameWnd*>(w)) return frame;
+    return nullptr;
+}
+
+BOOL CView::Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle, const RECT& rect,
+                   CWnd* pParentWnd, UINT nID, CCreateContext* pContext)
+{
+    return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top,
+                    rect.right - rect.left, rect.bottom - rect.top, pParentWnd, nID, pContext);
+}
+
+BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!cs.lpszClass) cs.lpszClass = fw::kFrameOrViewClass;
+    return CWnd::PreCreateWindow(cs);
+}
+
+int CView::OnCreate(LPCREATESTRUCT lpcs)
+{
+    auto* context = lpcs ? static_cast<CCreateContext*>(lpcs->lpCreateParams) : nullptr;
+    if (context && context->m_pCurrentDoc) context->m_pCurrentDoc->AddView(this);
+    return 0;
+}
+
+void CView::OnPaint()
+{
+    CPaintDC dc(this);
+    OnDraw(&dc);
+}
+
+LRESULT CView::OnInitialUpdateMessage(WPARAM, LPARAM)
+{
+    OnInitialUpdate();
+    return 0;
+}
+
+BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
+{
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+    return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CView::PostNcDestroy()
+{
+    if (m_bAutoDelete) delete this;
+}

@@ -12,7 +12,9 @@
 
 class CArchive;
 class CDocTemplate;
+class CFrameWnd;
 class CView;
+struct CCreateContext;
 
 // An iteration position over a framework list; 0 ends the walk.
 using POSITION = std::uintptr_t;
@@ -42,9 +44,27 @@ T* NextInList(const std::vector<T*>& list, POSITION& pos)
 
 class CDocument : public CCmdTarget {
     DECLARE_DYNAMIC(CDocument)
+    DECLARE_MESSAGE_MAP()
 public:
     CDocument() = default;
     ~CDocument() override;
+
+    // The document's own commands, then its template's.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+    // Destroys every frame that shows the document (which destroys its views), empties it, and
+    // deletes it when m_bAutoDelete is set.
+    virtual void OnCloseDocument();
+    // A view came or went: a document that deletes itself closes with its last view.
+    virtual void OnChangedViewList();
+    // The framework never asks to save: it offers no save command, so nothing is ever written.
+    virtual BOOL CanCloseFrame(CFrameWnd*) { return TRUE; }
+
+    // Code that works on the document with a nested loop on its stack (a long run, a dialog, a
+    // box) holds it in use; a close request for the program meanwhile waits until no document
+    // is in use any more (see CWinApp::AnyDocumentInUse).
+    void BeginUse() { ++m_nUseCount; }
+    void EndUse();
+    BOOL IsInUse() const { return m_nUseCount > 0; }
 
     virtual BOOL OnNewDocument();
     // Loads the document from the file through Serialize.
@@ -72,27 +92,72 @@ public:
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
     CDocTemplate* m_pDocTemplate = nullptr;
+    // Documents made by a template delete themselves when they close.
+    BOOL m_bAutoDelete = FALSE;
 
 protected:
+    // ID_FILE_CLOSE: closes the document, unless it is in use.
+    void OnFileClose();
+
+    int m_nUseCount = 0;
     CString m_strTitle;
     CString m_strPathName;
     BOOL m_bModified = FALSE;
     std::vector<CView*> m_views;
 };
 
+namespace fw {
+// Holds a document in use for the scope (null: nothing).
+class DocumentUse {
+public:
+    explicit DocumentUse(CDocument* doc) : m_doc(doc)
+    {
+        if (m_doc) m_doc->BeginUse();
+    }
+    ~DocumentUse()
+    {
+        if (m_doc) m_doc->EndUse();
+    }
+    DocumentUse(const DocumentUse&) = delete;
+    DocumentUse& operator=(const DocumentUse&) = delete;
+
+private:
+    CDocument* m_doc;
+};
+}  // namespace fw
+
 // A view of a document: a window that shows it. Forms derive from it.
 class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
+    DECLARE_MESSAGE_MAP()
 public:
     ~CView() override;
 
     CDocument* GetDocument() const { return m_pDocument; }
+    // The frame the view is in: the nearest parent that is a frame.
+    CFrameWnd* GetParentFrame() const;
+
+    // Creates the view's window in a frame; the context names the document it joins.
+    virtual BOOL Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle, const RECT& rect,
+                        CWnd* pParentWnd, UINT nID, CCreateContext* pContext);
+    using CWnd::Create;
 
     virtual void OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
     virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
+    // Paints the view; the default draws nothing.
+    virtual void OnDraw(CDC*) {}
+    // The view's own commands, then its document's.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
 
     CDocument* m_pDocument = nullptr;
+    // Views made by their frame delete themselves when their window has gone.
+    BOOL m_bAutoDelete = FALSE;
 
 protected:
     CView() = default;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void PostNcDestroy() override;
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnPaint();
+    LRESULT OnInitialUpdateMessage(WPARAM, LPARAM);
 };

@@ -1,4 +1,5 @@
 // The framework's own texts (English only).
+#include "framework/command_ids.h"
 #include "framework/string_table.h"
 
 namespace fw {
@@ -7,6 +8,10 @@ void RegisterFrameworkStrings()
 {
     RegisterStrings(kLangEnglish, {
         {AFX_IDP_FAILED_TO_OPEN_DOC, "Failed to open document."},
+        {0xF104, "Failed to create empty document."},
+        {AFX_IDS_OPENFILE, "Open"},
+        {AFX_IDS_ALLFILTER, "All Files (*.*)"},
+        {AFX_IDS_UNTITLED, "Untitled"},
         {AFX_IDP_INTERNAL_FAILURE, "Internal application error."},
         {AFX_IDP_NO_ERROR_AVAILABLE, "No error message is available."},
         {AFX_IDP_PARSE_INT, "Please enter an integer."},

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "framework/cmd_target.h"
+#include "framework/cmd_ui.h"
 #include "framework/window.h"
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                              \
@@ -53,6 +54,14 @@
 #define ON_COMMAND_RANGE(firstId, lastId, memberFxn)                \
     fw::MessageEntry{WM_COMMAND, 0, UINT(firstId), UINT(lastId),    \
                      FW_THUNK_(self_->memberFxn(UINT(wParam_)); return 0;)},
+// The state of a command (menus, accelerators): void handler(CCmdUI*).
+#define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                    \
+    fw::MessageEntry{WM_COMMAND, UINT(-1), UINT(id), UINT(id),                                 \
+                     FW_THUNK_(self_->memberFxn(reinterpret_cast<CCmdUI*>(lParam_)); return 0;)},
+// A range of commands' states: void handler(CCmdUI*).
+#define ON_UPDATE_COMMAND_UI_RANGE(firstId, lastId, memberFxn)                                 \
+    fw::MessageEntry{WM_COMMAND, UINT(-1), UINT(firstId), UINT(lastId),                        \
+                     FW_THUNK_(self_->memberFxn(reinterpret_cast<CCmdUI*>(lParam_)); return 0;)},
 // A control's notification through WM_COMMAND: void handler().
 #define ON_CONTROL(code, id, memberFxn) \
     fw::MessageEntry{WM_COMMAND, UINT(code), UINT(id), UINT(id), FW_THUNK_(self_->memberFxn(); return 0;)},

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "framework/command_ids.h"
 #include "framework/command_line.h"
 #include "framework/message_box.h"
+#include "framework/recent_file_list.h"
 #include "framework/message_map.h"
 #include "framework/message_queue.h"
 #include "framework/string_table.h"
@@ -13,6 +15,9 @@ IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+    ON_COMMAND(ID_APP_EXIT, OnAppExit)
+    ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+    ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
 END_MESSAGE_MAP()
 
 namespace {
@@ -57,6 +62,7 @@ CWinApp::~CWinApp()
 
 int CWinApp::ExitInstance()
 {
+    if (m_pRecentFileList) SaveStdProfileSettings();
     return fw::QuitExitCode();
 }
 
@@ -98,12 +104,18 @@ BOOL CWinApp::OnIdle(LONG count)
     struct Leave {
         ~Leave() { inIdle = false; }
     } leave;
-    // Copies: a document's idle turn may show a box whose loop opens or closes documents.
+    // Copies: a document's idle turn may show a box whose loop opens or closes documents. The
+    // document is in use meanwhile, so a close request waits for its box.
     const std::vector<CDocTemplate*> templates = m_templates;
     for (CDocTemplate* t : templates) {
         std::vector<CDocument*> docs;
         for (POSITION pos = t->GetFirstDocPosition(); pos;) docs.push_back(t->GetNextDoc(pos));
-        for (CDocument* doc : docs) doc->OnIdle();
+        for (CDocument* doc : docs) {
+            if (std::find(m_templates.begin(), m_templates.end(), t) == m_templates.end() || !t->HasDocument(doc))
+                continue;  // closed by an earlier document's box
+            fw::DocumentUse use(doc);
+            doc->OnIdle();
+        }
     }
     return FALSE;
 }
@@ -122,3 +134,15 @@ CWinApp* AfxGetApp()
 {
     return g_app;
 }
+
+CWnd* AfxGetMainWnd()
+{
+    return g_app ? g_app->m_pMainWnd : nullptr;
+}
+
+BOOL AfxOleInit()
+{
+    return TRUE;
+}
+
+void AfxEnableControlContainer() {}

@@ -3,6 +3,7 @@
 // The window layer adds the message loop, frames and views.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,18 @@
 #include "framework/icon.h"
 #include "framework/window.h"
 
-// Pairs a document class with its frame and view classes, and lists its open documents.
+class CCmdUI;
+class CCommandLineInfo;
+class CFrameWnd;
+class CRecentFileList;
+
+// Pairs a document class with its frame and view classes, and lists its open documents. The
+// template's string (resource m_nIDResource) holds seven fields separated by line feeds.
 class CDocTemplate : public CCmdTarget {
     DECLARE_DYNAMIC(CDocTemplate)
 public:
+    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+
     CDocTemplate(UINT resourceId, const CRuntimeClass* docClass, const CRuntimeClass* frameClass,
                  const CRuntimeClass* viewClass);
     ~CDocTemplate() override;
@@ -22,6 +31,19 @@ public:
     virtual void RemoveDocument(CDocument* doc);
     POSITION GetFirstDocPosition() const { return fw::FirstPosition(m_docs); }
     CDocument* GetNextDoc(POSITION& pos) const { return fw::NextInList(m_docs, pos); }
+    bool HasDocument(const CDocument* doc) const;
+
+    // A field of the template's string; FALSE (and an empty text) when it has none.
+    BOOL GetDocString(CString& rString, DocStringIndex index) const;
+
+    // A new document of the template's class, listed and deleting itself when it closes.
+    virtual CDocument* CreateNewDocument();
+    // A new frame (with its view) for the document; null when it could not be made.
+    virtual CFrameWnd* CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther);
+    virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
+    // Opens the path in a new document and frame, or (null path) makes a new, empty one.
+    virtual CDocument* OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible = TRUE);
+    virtual void CloseAllDocuments(BOOL bEndSession);
 
     UINT m_nIDResource;
     const CRuntimeClass* m_pDocClass;
@@ -68,13 +90,61 @@ public:
     // The title: the name given at construction, else string 57344, else the program's name.
     std::string Title() const;
 
+    // --- Settings (framework/profile.h): kept below the organisation `key` and the application's
+    // title. Without a key nothing is stored.
+    void SetRegistryKey(const char* key);
+    // Reads the recent-file list (nMaxMRU entries; 0: none); it is written back by ExitInstance.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    void SaveStdProfileSettings();
+    std::string GetProfileString(const char* section, const char* entry, const char* defaultValue = "") const;
+    BOOL WriteProfileString(const char* section, const char* entry, const char* value);
+    virtual void AddToRecentFileList(const char* pathName);
+
+    // --- The shell commands (framework/command_line_info.h)
+    // Reads the process's arguments: the first that is not a switch argument names a document.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // Opens the named document, or makes a new one; FALSE when that failed.
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    // Opens a path with the first template (made absolute first); null when it failed.
+    virtual CDocument* OpenDocumentFile(const char* lpszFileName);
+    // The file dialog of the open command, filtered by the templates' file types.
+    BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog, CDocTemplate* pTemplate);
+    // Closes every document of every template.
+    void CloseAllDocuments(BOOL bEndSession);
+    // Documents are never modified here (the framework writes none): nothing to save.
+    BOOL SaveAllModified() { return TRUE; }
+
+    // --- Close requests while documents are in use (CDocument::BeginUse)
+    BOOL AnyDocumentInUse() const;
+    // The main window's close waits: WM_CLOSE is posted to it once no document is in use.
+    void DeferClose();
+    BOOL IsCloseDeferred() const { return m_bCloseDeferred; }
+    void DocumentUseEnded();
+
     std::string m_strAppName;  // as given at construction; empty when none
     std::string m_lpCmdLine;   // the arguments after the program's own path, joined with blanks
     int m_nCmdShow = 1;        // SW_SHOWNORMAL
     CWnd* m_pMainWnd = nullptr;
+    std::string m_pszRegistryKey;   // the organisation settings are kept under
+    std::string m_pszProfileName;   // the application's part of them
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
 
 protected:
+    // The framework's commands, for programs to map (ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)).
+    void OnFileNew();
+    void OnFileOpen();
+    void OnAppExit();
+    void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+    void OnOpenRecentFile(UINT nID);
+
     std::vector<CDocTemplate*> m_templates;
+    BOOL m_bCloseDeferred = FALSE;
 };
 
 CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+
+// The component libraries and the hosting of controls: nothing to start on this system, so the
+// first always succeeds and the second does nothing.
+BOOL AfxOleInit();
+void AfxEnableControlContainer();

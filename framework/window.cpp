@@ -10,6 +10,7 @@
 #include "framework/message_queue.h"
 #include "framework/win_app.h"
 #include "framework/window_backend.h"
+#include "platform/win32/control_messages.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
@@ -90,6 +91,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, const char* lpszClassName, const char* lpsz
         PostNcDestroy();
         return FALSE;
     }
+    AdjustCreateStruct(cs);
     if (cs.hwndParent && !cs.hwndParent->m_hWnd) return FALSE;
 
     m_strClassName = cs.lpszClass ? cs.lpszClass : "";
@@ -505,6 +507,30 @@ CWnd* CWnd::SetFocus()
     return nullptr;
 }
 
+// --- The menu bar
+
+BOOL CWnd::SetMenu(CMenu* pMenu)
+{
+    m_pMenu = pMenu;
+    Changed(fw::WindowChange::Menu);
+    return TRUE;
+}
+
+void CWnd::DrawMenuBar()
+{
+    Changed(fw::WindowChange::Menu);
+}
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep)
+{
+    const std::vector<CWnd*> children = m_children;
+    for (CWnd* child : children) {
+        if (!fw::IsLiveWindow(child) || !child->m_hWnd) continue;
+        child->SendMessage(message, wParam, lParam);
+        if (bDeep && fw::IsLiveWindow(child) && child->m_hWnd) child->SendMessageToDescendants(message, wParam, lParam, TRUE);
+    }
+}
+
 // --- Icons, boxes, timers
 
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
@@ -579,6 +605,7 @@ int GetSystemMetrics(int index)
         return 32;
     case SM_CXSMICON:
     case SM_CYSMICON:
+    case SM_CXVSCROLL:
         return 16;
     default:
         return 0;

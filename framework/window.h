@@ -21,6 +21,7 @@
 #include "platform/win32/window_messages.h"
 #include "platform/win32/window_styles.h"
 
+class CMenu;
 class CWnd;
 using HWND = CWnd*;
 
@@ -211,6 +212,15 @@ public:
     UINT GetDlgItemInt(int nID, BOOL* pTranslated = nullptr, BOOL bSigned = TRUE) const;
     CWnd* SetFocus();
 
+    // --- The menu bar (top-level windows): the menu shown, not owned by the window.
+    CMenu* GetMenu() const { return m_pMenu; }
+    BOOL SetMenu(CMenu* pMenu);
+    // Shows the menu's items again after they changed.
+    void DrawMenuBar();
+
+    // Sends the message to every child (and with bDeep, their children), parents first.
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE);
+
     // --- Icons, boxes, timers
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
     HICON GetIcon(BOOL bBigIcon) const;
@@ -230,6 +240,9 @@ protected:
     void OnClose() { Default(); }
     void OnPaint() { Default(); }
     void OnDestroy() { Default(); }
+    // The window class's last word on the creation parameters, after PreCreateWindow (an MDI
+    // child is always a child of its client area, whatever style it asked for).
+    virtual void AdjustCreateStruct(CREATESTRUCT&) {}
 
 private:
     friend struct fw::UserChanges;
@@ -248,6 +261,7 @@ private:
     HICON m_hIconBig = nullptr;
     HICON m_hIconSmall = nullptr;
     fw::FontSpec m_font;
+    CMenu* m_pMenu = nullptr;
     std::vector<CWnd*> m_children;
     std::unique_ptr<fw::WindowPeer> m_peer;
     bool m_bOwnedByParent = false;
@@ -278,5 +292,5 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 LONG GetWindowLong(HWND hWnd, int nIndex);
 LONG SetWindowLong(HWND hWnd, int nIndex, LONG value);
 BOOL IsIconic(HWND hWnd);
-// SM_CXICON, SM_CYICON (32), SM_CXSMICON, SM_CYSMICON (16); 0 for others.
+// SM_CXICON, SM_CYICON (32), SM_CXSMICON, SM_CYSMICON, SM_CXVSCROLL (16); 0 for others.
 int GetSystemMetrics(int index);

@@ -15,8 +15,9 @@ class CWnd;
 namespace fw {
 
 // What changed in a window's state, for its realized window to show.
-// ShowState covers WS_VISIBLE, WS_MINIMIZE and WS_MAXIMIZE; Style any other style bit.
-enum class WindowChange { Text, Enabled, ShowState, Geometry, Style, Icon, ZOrder, Focus, Font };
+// ShowState covers WS_VISIBLE, WS_MINIMIZE and WS_MAXIMIZE; Style any other style bit. Content
+// is a control's own state (a list's items, a bar's position); Menu the menu bar's contents.
+enum class WindowChange { Text, Enabled, ShowState, Geometry, Style, Icon, ZOrder, Focus, Font, Content, Menu };
 
 // The realized window of one CWnd, owned by it. It reads the state from its CWnd.
 class WindowPeer {

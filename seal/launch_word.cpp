@@ -1,8 +1,17 @@
 #include "seal/launch_word.h"
 
+#include <unistd.h>
+
 #include <fstream>
 
 namespace seal {
+
+std::string RunningProgramPath()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string();
+}
 
 std::string LaunchWordFile(const std::string& programPath)
 {

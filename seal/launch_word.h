@@ -10,6 +10,9 @@
 
 namespace seal {
 
+// The path of the running program's file (its links resolved).
+std::string RunningProgramPath();
+
 // The setting file's path for a program at `programPath`.
 std::string LaunchWordFile(const std::string& programPath);
 

@@ -1,9 +1,22 @@
 #include "seal/mesker_doc.h"
 
+#include "framework/cmd_ui.h"
+#include "framework/command_ids.h"
 #include "framework/command_line.h"
+#include "framework/message_map.h"
 #include "seal/seal_trailer.h"
 
 IMPLEMENT_DYNCREATE(CMeskerDoc, CDocument)
+
+BEGIN_MESSAGE_MAP(CMeskerDoc, CDocument)
+    ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
+    ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFileSave)
+END_MESSAGE_MAP()
+
+void CMeskerDoc::OnUpdateFileSave(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(FALSE);
+}
 
 void CMeskerDoc::Serialize(CArchive&)
 {

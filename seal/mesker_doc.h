@@ -9,10 +9,12 @@
 #include "seal/item_status.h"
 #include "seal/seal_state.h"
 
+class CCmdUI;
 class CFile;
 
 class CMeskerDoc : public CDocument {
     DECLARE_DYNCREATE(CMeskerDoc)
+    DECLARE_MESSAGE_MAP()
 public:
     CMeskerDoc() = default;
 
@@ -49,6 +51,10 @@ public:
     BOOL m_bContinue = TRUE;
     int m_nSealState = SEAL_NONE;
     DWORD m_dwSealMagic = 0;
+
+protected:
+    // A job has no stored form: Save and Save As are never available, so nothing is written.
+    void OnUpdateFileSave(CCmdUI* pCmdUI);
 
 private:
     BOOL OpenForReading(const CString& path, CFile& file);

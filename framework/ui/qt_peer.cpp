@@ -9,6 +9,7 @@
 
 #include "framework/controls.h"
 #include "framework/ui/dialog_font.h"
+#include "framework/ui/message_box_qt.h"
 #include "framework/ui/qt_icon.h"
 #include "framework/ui/window_reach.h"
 
@@ -121,6 +122,12 @@ void QtWindowPeer::Sync(WindowChange change)
     case WindowChange::Font:
         ApplyFont();
         break;
+    case WindowChange::Content:
+        ApplyContent();
+        break;
+    case WindowChange::Menu:
+        ApplyMenu();
+        break;
     }
 }
 
@@ -225,7 +232,11 @@ void QtWindowPeer::ApplyShowState()
 
 void QtWindowPeer::ApplyZOrder()
 {
-    if (IsTopLevel()) ApplyStyle();  // topmost or not
+    if (IsTopLevel()) {
+        ApplyStyle();  // topmost or not
+        // Screens that stack no windows (the offscreen platform) have nothing to raise.
+        if (!QtMessagePresenter::ScreenAvailable()) return;
+    }
     m_widget->raise();
 }
 

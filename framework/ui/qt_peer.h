@@ -53,10 +53,14 @@ protected:
     virtual void ApplyIcon();
     virtual void ApplyGeometry();
     virtual void ApplyShowState();
+    // A control's own state (items, position) and a frame's menu bar.
+    virtual void ApplyContent() {}
+    virtual void ApplyMenu() {}
+    // Brought to the top (an MDI child: made the active one).
+    virtual void ApplyZOrder();
 
 private:
     void ApplyEnabled();
-    void ApplyZOrder();
     void ApplyFont();
     Qt::WindowFlags TopLevelFlags() const;
 

@@ -5,7 +5,11 @@
 
 #include "framework/command_line.h"
 #include "framework/exception.h"
+#include "framework/file_dialog.h"
+#include "framework/profile.h"
+#include "framework/ui/file_dialog_qt.h"
 #include "framework/ui/input_gate.h"
+#include "framework/ui/profile_qt.h"
 #include "framework/ui/qt_backend.h"
 #include "framework/ui/signal_close.h"
 #include "framework/win_app.h"
@@ -17,12 +21,16 @@ Session::Session() : Session(Options{}) {}
 Session::Session(const Options& options)
     : m_backend(std::make_unique<QtBackend>()),
       m_gate(std::make_unique<InputGate>()),
-      m_presenter(std::make_unique<QtMessagePresenter>(options.boxes))
+      m_presenter(std::make_unique<QtMessagePresenter>(options.boxes)),
+      m_fileDialogs(std::make_unique<QtFileDialogPresenter>()),
+      m_profile(std::make_unique<QtProfileStore>())
 {
     // The program's windows end when the program says so, not when the last one is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
     m_previousBackend = SetWindowBackend(m_backend.get());
     m_previousPresenter = SetMessagePresenter(m_presenter.get());
+    m_previousFileDialogs = SetFileDialogPresenter(m_fileDialogs.get());
+    m_previousProfile = SetProfileStore(m_profile.get());
     InputGate* gate = m_gate.get();
     m_previousCheck = win32::SetMessageCheck([gate] { return gate->Check(); });
     if (options.closeOnSignals) m_signals = std::make_unique<SignalCloseRequests>();
@@ -32,6 +40,8 @@ Session::~Session()
 {
     m_signals.reset();
     win32::SetMessageCheck(std::move(m_previousCheck));
+    SetProfileStore(m_previousProfile);
+    SetFileDialogPresenter(m_previousFileDialogs);
     SetMessagePresenter(m_previousPresenter);
     SetWindowBackend(m_previousBackend);
 }

@@ -1,6 +1,7 @@
 // The window layer's session over a QApplication: installs the Qt window backend, message boxes
-// on the screen (or on standard error), the real message check of long work, and the close
-// request on SIGTERM, SIGINT and SIGHUP; removes them again when it ends.
+// and file dialogs on the screen (or on standard error), settings in QSettings, the real message
+// check of long work, and the close request on SIGTERM, SIGINT and SIGHUP; removes them again
+// when it ends.
 //
 // A program's main calls AfxWinMain, which creates the QApplication and a session and runs the
 // one application object: the process's command line is set and copied into m_lpCmdLine, then
@@ -19,12 +20,16 @@ class CWinApp;
 namespace fw {
 class WindowBackend;
 class MessagePresenter;
+class FileDialogPresenter;
+class ProfileStore;
 }  // namespace fw
 
 namespace fw::ui {
 
 class InputGate;
 class QtBackend;
+class QtFileDialogPresenter;
+class QtProfileStore;
 class SignalCloseRequests;
 
 class Session {
@@ -50,8 +55,12 @@ private:
     std::unique_ptr<InputGate> m_gate;
     std::unique_ptr<QtMessagePresenter> m_presenter;
     std::unique_ptr<SignalCloseRequests> m_signals;
+    std::unique_ptr<QtFileDialogPresenter> m_fileDialogs;
+    std::unique_ptr<QtProfileStore> m_profile;
     WindowBackend* m_previousBackend = nullptr;
     MessagePresenter* m_previousPresenter = nullptr;
+    FileDialogPresenter* m_previousFileDialogs = nullptr;
+    ProfileStore* m_previousProfile = nullptr;
     win32::MessageCheck m_previousCheck;
 };
 

@@ -2,11 +2,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include "framework/controls.h"
+#include "framework/progress_ctrl.h"
 #include "framework/ui/qt_icon.h"
 #include "framework/ui/qt_peer.h"
 #include "framework/ui/routed_widget.h"
@@ -131,28 +131,24 @@ protected:
     }
 };
 
-// Shown with their frame and place; their items and position are a later part's.
-class ListBoxPeer : public QtWindowPeer {
-public:
-    ListBoxPeer(CWnd& wnd, QWidget* parent) : QtWindowPeer(wnd, new QListWidget(parent)) {}
-
-protected:
-    void ApplyStyle() override
-    {
-        auto* list = static_cast<QListWidget*>(Widget());
-        ApplyTabStop(list, Wnd());
-        list->setFrameShape((Wnd().GetStyle() & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
-    }
-};
-
+// The bar shows the control's range and position.
 class ProgressPeer : public QtWindowPeer {
 public:
     ProgressPeer(CWnd& wnd, QWidget* parent) : QtWindowPeer(wnd, new QProgressBar(parent))
     {
-        auto* bar = static_cast<QProgressBar*>(Widget());
-        bar->setRange(0, 100);
-        bar->setValue(0);
-        bar->setTextVisible(false);
+        Bar()->setTextVisible(false);
+        ApplyContent();
+    }
+
+protected:
+    QProgressBar* Bar() const { return static_cast<QProgressBar*>(Widget()); }
+    void ApplyContent() override
+    {
+        const auto* control = dynamic_cast<const CProgressCtrl*>(&Wnd());
+        const int low = control ? control->GetLower() : 0;
+        const int high = control ? control->GetUpper() : 100;
+        Bar()->setRange(std::min(low, high), std::max(low, high));
+        Bar()->setValue(control ? control->GetPos() : 0);
     }
 };
 
@@ -163,6 +159,9 @@ PeerFactory Make()
 }
 
 }  // namespace
+
+std::unique_ptr<QtWindowPeer> MakeListBoxPeer(CWnd& wnd, QWidget* parent);
+void RegisterFramePeers(bool replace);
 
 // Classes registered before the first window keep their own peers.
 void RegisterStandardPeers()
@@ -180,8 +179,9 @@ void RegisterStandardPeers()
     RegisterPeerClass(kButtonClass, Make<ButtonPeer>(), keep);
     RegisterPeerClass(kStaticClass, Make<StaticPeer>(), keep);
     RegisterPeerClass(kEditClass, Make<EditPeer>(), keep);
-    RegisterPeerClass(kListBoxClass, Make<ListBoxPeer>(), keep);
+    RegisterPeerClass(kListBoxClass, MakeListBoxPeer, keep);
     RegisterPeerClass(kProgressClass, Make<ProgressPeer>(), keep);
+    RegisterFramePeers(keep);
 }
 
 }  // namespace fw::ui

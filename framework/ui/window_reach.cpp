@@ -5,6 +5,7 @@
 
 #include "framework/message_box.h"
 #include "framework/message_queue.h"
+#include "framework/ui/input_gate.h"
 #include "framework/window.h"
 #include "platform/win32/window_transport.h"
 
@@ -37,6 +38,10 @@ std::unique_ptr<WindowReach> WindowReach::Create(CWnd& wnd)
         CWnd* target = raw->wnd;
         if (!target) return 0;
         if (sent) return fw::CallWindowProc(target, m.message, m.wParam, m.lParam);
+        // Long work takes no posted messages, but a close request from outside reaches the
+        // window at once, as a click on its close box does.
+        if (m.message == WM_CLOSE && InputGate::Instance() && InputGate::Instance()->InCheck())
+            return fw::CallWindowProc(target, m.message, m.wParam, m.lParam);
         fw::PostWindowMessage(target, m.message, m.wParam, m.lParam);
         return 0;
     };

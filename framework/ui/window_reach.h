@@ -2,7 +2,9 @@
 // host of the platform's window transport, served from the Qt event loop (nested loops, modal
 // dialogs and boxes included) through a notifier on its descriptor. A message sent from outside
 // runs the window's handler through its window procedure (an exception is reported, the reply
-// carries 0); a posted one joins the window's queue like PostMessage.
+// carries 0); a posted one joins the window's queue like PostMessage, except that a posted
+// WM_CLOSE that arrives during a message check of long work is handled at once, as a click on
+// the close box is.
 #pragma once
 
 #include <memory>

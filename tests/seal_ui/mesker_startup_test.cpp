@@ -1,0 +1,243 @@
+// Mesker's start-up through the real program on Qt's offscreen platform, as the controlling
+// application starts it: one copy at a time, the launch word, the command line's job and
+// switches, the unattended run and close, and its main window reached with winmsg.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/win32/window_transport.h"
+#include "tests/seal_ui/mesker_harness.h"
+#include "tests/seal_ui/private_folders.h"
+#include "tests/seal_ui/program_run.h"
+
+using namespace mesker_testing;
+using namespace std::chrono_literals;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr const char* kCaption = "    Quorin Tamblex";
+
+class MeskerStartupTest : public testing::Test {
+protected:
+    MeskerStartupTest() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+
+    std::unique_ptr<ProgramRun> Mesker(const std::vector<std::string>& args)
+    {
+        auto run = std::make_unique<ProgramRun>(MESKER_BINARY, args);
+        EXPECT_TRUE(run->Started());
+        return run;
+    }
+    std::unique_ptr<ProgramRun> Winmsg(const std::vector<std::string>& args)
+    {
+        auto run = std::make_unique<ProgramRun>(WINMSG_BINARY, args);
+        EXPECT_TRUE(run->WaitForEnd(10s));
+        return run;
+    }
+    static bool WindowUp() { return win32::FindWindowByCaption(kCaption).has_value(); }
+
+    PrivateFolders folders;
+    TempDir dir;
+};
+
+std::filesystem::file_time_type NewestWrite(const std::vector<std::string>& paths)
+{
+    auto newest = std::filesystem::file_time_type::min();
+    for (const auto& p : paths) newest = std::max(newest, std::filesystem::last_write_time(p));
+    return newest;
+}
+
+}  // namespace
+
+TEST_F(MeskerStartupTest, ASecondCopyEndsAtOnceAndSilently)
+{
+    auto first = Mesker({"/MORVA"});
+    ASSERT_TRUE(WaitUntil(WindowUp, 10s)) << first->Err();
+    auto second = Mesker({"/MORVA", "/ARUN"});
+    ASSERT_TRUE(second->WaitForEnd(5s));
+    EXPECT_EQ(second->ExitCode(), 0);
+    EXPECT_EQ(second->Err(), "");
+    EXPECT_EQ(second->Out(), "");
+    EXPECT_TRUE(first->Running());
+    EXPECT_EQ(Winmsg({"post", kCaption, "WM_CLOSE"})->ExitCode(), 0);
+    ASSERT_TRUE(first->WaitForEnd(10s));
+    EXPECT_EQ(first->ExitCode(), 0);
+}
+
+TEST_F(MeskerStartupTest, WithoutTheLaunchWordTheJobIsProbedThenRefusedAndNothingIsSealed)
+{
+    const std::string a = MakeFile(dir, "a.avi", 4000);
+    const auto before = testing_support::ReadAll(a);
+    std::filesystem::create_directory(dir.File("sub.avi"));  // the probe cannot read it
+    auto run = Mesker({"/ARUN", "/ADEL", dir.File("*.avi")});
+    ASSERT_TRUE(run->WaitForEnd(10s));
+    EXPECT_EQ(run->ExitCode(), 0);
+    const std::string err = run->Err();
+    const auto probe = err.find("[Quorin Tamblex] Access to " + dir.File("sub.avi") + " was denied.\n");
+    const auto refusal = err.find("[    Quorin Tamblex]         Incorrect Password!\n");
+    EXPECT_NE(probe, std::string::npos) << err;
+    ASSERT_NE(refusal, std::string::npos) << err;
+    EXPECT_LT(probe, refusal);
+    EXPECT_EQ(testing_support::ReadAll(a), before);
+}
+
+TEST_F(MeskerStartupTest, TheLaunchWordCountsInAnyCaseAndAsTheStartOfALongerWord)
+{
+    for (const char* word : {"/morva", "/MORVAX"}) {
+        auto run = Mesker({word});
+        ASSERT_TRUE(WaitUntil(WindowUp, 10s)) << word << run->Err();
+        EXPECT_FALSE(run->WaitForEnd(500ms)) << word;
+        EXPECT_EQ(Winmsg({"post", kCaption, "WM_CLOSE"})->ExitCode(), 0);
+        ASSERT_TRUE(run->WaitForEnd(10s)) << word;
+        EXPECT_EQ(run->ExitCode(), 0) << word;
+        EXPECT_EQ(run->Err(), "") << word;
+        WaitUntil([] { return !WindowUp(); }, 5s);
+    }
+}
+
+TEST_F(MeskerStartupTest, OtherProgramsFindTheMainWindowByItsCaptionAndReadItsTag)
+{
+    auto run = Mesker({"/MORVA"});
+    ASSERT_TRUE(WaitUntil(WindowUp, 10s)) << run->Err();
+    EXPECT_EQ(Winmsg({"find", kCaption})->ExitCode(), 0);
+    const auto tag = Winmsg({"userdata", kCaption});
+    EXPECT_EQ(tag->ExitCode(), 0) << tag->Err();
+    EXPECT_EQ(tag->Out(), "0x424D4154\n");
+    EXPECT_EQ(Winmsg({"find", "Quorin Tamblex"})->ExitCode(), 1);  // the caption's blanks count
+    EXPECT_EQ(Winmsg({"post", kCaption, "WM_CLOSE"})->ExitCode(), 0);
+    ASSERT_TRUE(run->WaitForEnd(10s));
+}
+
+TEST_F(MeskerStartupTest, RunAndCloseSealsEveryFileAndEndsAboutThreeSecondsAfterTheRun)
+{
+    std::vector<std::string> files;
+    std::vector<std::vector<unsigned char>> originals;
+    for (int i = 0; i < 3; ++i) {
+        files.push_back(MakeFile(dir, "clip" + std::to_string(i) + ".avi", 300000 + size_t(i) * 1000, unsigned(i)));
+        originals.push_back(testing_support::ReadAll(files.back()));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    auto run = Mesker({"/MORVA", "/ARUN", "/ADEL", dir.File("*.AVI")});
+    ASSERT_TRUE(run->WaitForEnd(30s));
+    EXPECT_EQ(run->ExitCode(), 0);
+    EXPECT_EQ(run->Err(), "");
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(SealedOnceOver(files[i], originals[i])) << files[i];
+    const auto afterRun = std::filesystem::file_time_type::clock::now() - NewestWrite(files);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 4s);  // a second's pause, the run, three seconds
+    EXPECT_GE(afterRun, 2900ms);
+    EXPECT_LT(afterRun, 8s);
+}
+
+TEST_F(MeskerStartupTest, AJobInsideAFolderNamedDownloadsIsNotForcedAndTheJoinedSwitchesWork)
+{
+    const std::filesystem::path folder = dir.path() / "Downloads";
+    std::filesystem::create_directory(folder);
+    const std::string sealed = (folder / "old.avi").string();
+    testing_support::WriteAll(sealed, testing_support::PatternBytes(5000));
+    SealNow(sealed);
+    const auto sealedBytes = testing_support::ReadAll(sealed);
+    const std::string fresh = (folder / "new.avi").string();
+    testing_support::WriteAll(fresh, testing_support::PatternBytes(7000, 5));
+    const auto freshBytes = testing_support::ReadAll(fresh);
+    auto run = Mesker({"/MORVA", "/ARUN/ADEL", (folder / "*.avi").string()});
+    ASSERT_TRUE(run->WaitForEnd(30s));
+    EXPECT_EQ(run->ExitCode(), 0);
+    EXPECT_EQ(testing_support::ReadAll(sealed), sealedBytes);
+    EXPECT_TRUE(SealedOnceOver(fresh, freshBytes));
+}
+
+TEST_F(MeskerStartupTest, AJobInsideAFolderNamedAdelStaysOpenAfterItsRun)
+{
+    const std::filesystem::path folder = dir.path() / "adel";
+    std::filesystem::create_directory(folder);
+    const std::string file = (folder / "x.avi").string();
+    testing_support::WriteAll(file, testing_support::PatternBytes(20000));
+    const auto original = testing_support::ReadAll(file);
+    auto run = Mesker({"/MORVA", "/ARUN", (folder / "*.avi").string()});
+    ASSERT_TRUE(WaitUntil([&] { return SealedOnceOver(file, original); }, 20s)) << run->Err();
+    EXPECT_FALSE(run->WaitForEnd(4500ms));
+    EXPECT_EQ(Winmsg({"post", kCaption, "WM_CLOSE"})->ExitCode(), 0);
+    ASSERT_TRUE(run->WaitForEnd(10s));
+    EXPECT_EQ(run->ExitCode(), 0);
+}
+
+namespace {
+
+// How far the program has read the file: the offset of its descriptor for it, or -1.
+long long ReadOffset(pid_t pid, const std::string& path)
+{
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(entry.path(), linkError).string() != path) continue;
+        std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + entry.path().filename().string());
+        std::string key;
+        long long pos = -1;
+        while (info >> key)
+            if (key == "pos:" && info >> pos) return pos;
+    }
+    return -1;
+}
+
+}  // namespace
+
+enum class CloseBy { PostedMessage, SentMessage, Signal };
+
+class CloseDuringRunTest : public MeskerStartupTest, public testing::WithParamInterface<CloseBy> {};
+
+TEST_P(CloseDuringRunTest, StopsTheRunLeavesTheFileAloneAndCloses)
+{
+    const std::string big = dir.File("big.avi");
+    constexpr uintmax_t kSize = 1ull << 30;
+    std::filesystem::resize_file(MakeFile(dir, "big.avi", 0), kSize);  // sparse: zeros, no disk
+    auto run = Mesker({"/MORVA", "/ARUN", big});
+    ASSERT_TRUE(WaitUntil([&] { return ReadOffset(run->Pid(), big) > (64 << 20); }, 20s)) << run->Err();
+    switch (GetParam()) {
+    case CloseBy::PostedMessage:
+        EXPECT_EQ(Winmsg({"post", kCaption, "WM_CLOSE"})->ExitCode(), 0);
+        break;
+    case CloseBy::SentMessage:
+        EXPECT_EQ(Winmsg({"send", kCaption, "WM_CLOSE"})->Out(), "0\n");
+        break;
+    case CloseBy::Signal:
+        kill(run->Pid(), SIGTERM);
+        break;
+    }
+    ASSERT_TRUE(run->WaitForEnd(10s));
+    EXPECT_EQ(run->ExitCode(), 0);
+    EXPECT_EQ(run->Err(), "");
+    EXPECT_EQ(std::filesystem::file_size(big), kSize);
+    std::ifstream in(big, std::ios::binary);
+    in.seekg(-8, std::ios::end);
+    char tail[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    in.read(tail, 8);
+    EXPECT_TRUE(std::all_of(tail, tail + 8, [](char c) { return c == 0; }));  // no trailer
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringRunTest,
+                         testing::Values(CloseBy::PostedMessage, CloseBy::SentMessage, CloseBy::Signal),
+                         [](const testing::TestParamInfo<CloseBy>& info) {
+                             switch (info.param) {
+                             case CloseBy::PostedMessage:
+                                 return "PostedMessage";
+                             case CloseBy::SentMessage:
+                                 return "SentMessage";
+                             default:
+                                 return "Signal";
+                             }
+                         });
+
+TEST_F(MeskerStartupTest, RunAndCloseWithoutAPathRunsTheEmptyJobAndEnds)
+{
+    const auto started = std::chrono::steady_clock::now();
+    auto run = Mesker({"/MORVA", "/ARUN", "/ADEL"});
+    ASSERT_TRUE(run->WaitForEnd(20s));
+    EXPECT_EQ(run->ExitCode(), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 4s);
+    EXPECT_EQ(run->Err(), "");
+}
