@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and runs the installed programs from there.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+work=$(mktemp -d)
+trap 'rm -rf "$prefix" "$work"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for f in bin/Mesker bin/Camrelay bin/sealcheck bin/winmsg bin/camfeed bin/mesker-open \
+         share/mesker/launch-word share/applications/mesker.desktop share/applications/camrelay.desktop \
+         share/man/man1/Mesker.1 share/man/man1/Camrelay.1 share/man/man1/sealcheck.1 share/man/man1/winmsg.1; do
+  [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+
+"$prefix/bin/sealcheck" --help | grep -q -- '--seal'
+"$prefix/bin/winmsg" --help | grep -q 'userdata'
+
+# The installed Mesker finds the installed launch word and seals a job unattended.
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" HOME="$work" QT_QPA_PLATFORM=offscreen
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+head -c 5000 /dev/urandom >"$work/clip.avi"
+timeout 60 "$prefix/bin/mesker-open" /ARUN /ADEL "$work/*.avi" 2>"$work/boxes.txt"
+if grep -q 'Incorrect Password' "$work/boxes.txt"; then echo "the installed launch word was not found"; exit 1; fi
+"$prefix/bin/sealcheck" "$work/clip.avi" | grep -q '^GOOD'
+echo "installed tree works"
