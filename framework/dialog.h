@@ -36,6 +36,7 @@ public:
     // the loop handles the waiting posted messages and ends when there are none.
     virtual INT_PTR DoModal();
     // A modeless dialog from template nIDTemplate.
+    using CWnd::Create;
     BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     BOOL CreateIndirect(const fw::DialogTemplate& dialog, CWnd* pParentWnd = nullptr);
     // Ends a modal dialog's loop with nResult (DoModal's result).
