@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_scene.h"
 #include "export/avi_cvrt_inst.h"
 #include "framework/exception.h"
 #include "platform/vfw/mpeg4_compressor.h"
@@ -27,22 +28,7 @@ constexpr int kRuns = 3;
 
 using Clock = std::chrono::steady_clock;
 
-// A drifting gradient with a moving block and a little texture: frame n, top-down BGR24.
-std::vector<uint8_t> Scene(int n)
-{
-    std::vector<uint8_t> f(size_t(kRow) * kHeight);
-    const int bx = (n * 3) % kWidth, by = (n * 2) % kHeight;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            uint8_t* p = &f[size_t(y) * kRow + x * 3];
-            const bool block = x >= bx && x < bx + 64 && y >= by && y < by + 48;
-            const int texture = ((x * 7 + y * 13) % 17) - 8;
-            p[0] = uint8_t(block ? 40 : ((x + n) & 0xFF));
-            p[1] = uint8_t(block ? 200 : std::clamp((y * 2 + n / 2) % 256 + texture, 0, 255));
-            p[2] = uint8_t(block ? 220 : (((x + y) / 2 + 64) & 0xFF));
-        }
-    return f;
-}
+using bench::Scene;
 
 std::vector<uint8_t> BottomUp(const std::vector<uint8_t>& topDown)
 {

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_scene.h"
 #include "platform/win32/little_endian.h"
 #include "platform/win32/window_transport.h"
 
@@ -42,22 +43,7 @@ using Clock = std::chrono::steady_clock;
     std::exit(1);
 }
 
-// A drifting gradient with a moving block and a little texture: frame n, top-down BGR24.
-std::vector<uint8_t> Scene(int n)
-{
-    std::vector<uint8_t> f(kImage);
-    const int bx = (n * 3) % kWidth, by = (n * 2) % kHeight;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            uint8_t* p = &f[size_t(y) * kRow + x * 3];
-            const bool block = x >= bx && x < bx + 64 && y >= by && y < by + 48;
-            const int texture = ((x * 7 + y * 13) % 17) - 8;
-            p[0] = uint8_t(block ? 40 : ((x + n) & 0xFF));
-            p[1] = uint8_t(block ? 200 : std::clamp((y * 2 + n / 2) % 256 + texture, 0, 255));
-            p[2] = uint8_t(block ? 220 : (((x + y) / 2 + 64) & 0xFF));
-        }
-    return f;
-}
+using bench::Scene;
 
 // The frame request of a top-down frame: the 40-byte header, then the rows bottom-up.
 std::vector<uint8_t> FrameRequest(const std::vector<uint8_t>& topDown)

@@ -47,8 +47,6 @@ public:
     virtual void OnOK();
     // IDCANCEL (Esc, and WM_CLOSE by default): EndDialog(IDCANCEL).
     virtual void OnCancel();
-    // Moves data between members and controls through DoDataExchange; FALSE when it failed.
-    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
     // The keys a dialog handles itself: VK_RETURN presses the focused push button, else the
     // default button (IDOK when the dialog names none), when it is enabled; VK_ESCAPE sends
@@ -66,7 +64,6 @@ public:
     CWnd* m_pParentWnd = nullptr;
 
 protected:
-    virtual void DoDataExchange(CDataExchange*) {}
     // The dialog window's own handling: WM_CLOSE sends IDCANCEL; DM_GETDEFID / DM_SETDEFID.
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);

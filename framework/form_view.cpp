@@ -62,17 +62,6 @@ BOOL CFormView::Create(const char*, const char*, DWORD dwStyle, const RECT& rect
     return TRUE;
 }
 
-BOOL CFormView::UpdateData(BOOL bSaveAndValidate)
-{
-    CDataExchange dx(this, bSaveAndValidate);
-    try {
-        DoDataExchange(&dx);
-    } catch (CUserException* e) {
-        e->Delete();
-        return FALSE;
-    }
-    return TRUE;
-}
 
 void CFormView::OnInitialUpdate()
 {

@@ -33,15 +33,12 @@ public:
                 CWnd* pParentWnd, UINT nID, CCreateContext* pContext) override;
     using CScrollView::Create;
 
-    // Moves the values between the document's members and the form's controls.
-    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
     void OnInitialUpdate() override;
     // The template's base units, known once the form exists.
     SIZE GetBaseUnits() const { return m_baseUnits; }
 
 protected:
     explicit CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
-    virtual void DoDataExchange(CDataExchange*) {}
 
     UINT m_nIDTemplate;
 

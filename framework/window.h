@@ -22,6 +22,7 @@
 #include "platform/win32/window_styles.h"
 
 class CMenu;
+class CDataExchange;
 class CWnd;
 using HWND = CWnd*;
 
@@ -155,6 +156,11 @@ public:
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     // The window class's own handling of a message no handler took.
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Moves data between members and controls through DoDataExchange; FALSE when it failed
+    // (a box has said why). Dialogs and form views exchange; a plain window has nothing to.
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    virtual void DoDataExchange(CDataExchange*) {}
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     // The default handling of the message being handled now.
