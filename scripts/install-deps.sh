@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need, when any is missing.
-# As a non-root user it prints the command to run instead.
+# Installs the Debian packages the build, the tests and the demo need (and any named as
+# arguments), when any is missing. A non-root user gets them through sudo when it asks for no
+# password; otherwise the command to run is printed instead.
 set -eu
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   zlib1g-dev libisal-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
+  "$@"
 )
 
 missing=()
@@ -21,12 +23,18 @@ done
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+run=()
 if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing packages: ${missing[*]}" >&2
-  echo "Run: sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
-  exit 0
+  # Without root: sudo when it needs no password (as on build machines), else say what to run.
+  if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    run=(sudo -n)
+  else
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Run: sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    exit 0
+  fi
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-apt-get update
-apt-get install -y --no-install-recommends "${missing[@]}"
+"${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
