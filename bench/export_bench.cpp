@@ -238,8 +238,10 @@ int main(int argc, char** argv)
         topDown.push_back(Scene(n));
         requests.push_back(FrameRequest(topDown.back()));
     }
-    char folderTemplate[] = "/tmp/export_bench-XXXXXX";
-    if (!::mkdtemp(folderTemplate)) Fail("mkdtemp");
+    // The run's folder: below TMPDIR, else /tmp.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folderTemplate = std::string(tmp && *tmp ? tmp : "/tmp") + "/export_bench-XXXXXX";
+    if (!::mkdtemp(folderTemplate.data())) Fail("mkdtemp");
     const std::string folder = folderTemplate;
     // A runtime folder of the run's own, so no other Camrelay is found.
     const std::string runtime = folder + "/runtime";

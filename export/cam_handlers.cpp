@@ -9,12 +9,12 @@ namespace {
 
 // Serves one write request from the exchange file; returns the bytes the library reports as
 // written (0 when nothing was, or the request was malformed or of an unknown kind).
-LONG WriteRequest(AAviCvrtInst& camera, const CString& strExchange, LPARAM lKind)
+LONG WriteRequest(AAviCvrtInst& camera, const CString& strExchange, LPARAM lKind, std::vector<BYTE>& frameBits)
 {
     LONG lWritten = 0;
     if (lKind == CAM_WRITE_FRAME) {
-        camrelay::FrameRequest frame = camrelay::ReadFrameRequest(strExchange);
-        if (frame.complete) camera.WriteFrame(&frame.header, frame.bits.data(), &lWritten);
+        const camrelay::FrameRequest frame = camrelay::ReadFrameRequest(strExchange, frameBits);
+        if (frame.complete) camera.WriteFrame(&frame.header, frameBits.data(), &lWritten);
     } else if (lKind == CAM_WRITE_TEXT) {
         camrelay::TextRequest text = camrelay::ReadTextRequest(strExchange);
         if (text.complete) camera.WriteText(text.text.data(), text.nLength, &lWritten);
@@ -48,7 +48,7 @@ LRESULT CCamrelayDlg::OnCamWrite(WPARAM wParam, LPARAM lParam)
     CFileStatus status;
     // A closed camera leaves the exchange file as the controller wrote it.
     if (m_pCameras[nCamera] && CFile::GetStatus(strExchange.c_str(), status)) {
-        const LONG lWritten = WriteRequest(*m_pCameras[nCamera], strExchange, lParam);
+        const LONG lWritten = WriteRequest(*m_pCameras[nCamera], strExchange, lParam, m_frameBits);
         camrelay::WriteResult(strExchange, lWritten);
     }
     GuardDriveC(nCamera);

@@ -5,6 +5,8 @@
 // and SIGHUP).
 #pragma once
 
+#include <vector>
+
 #include "export/avi_cvrt_inst.h"
 #include "export/cam_protocol.h"
 #include "export/disk_guard.h"
@@ -21,6 +23,8 @@ public:
 
     // Where the disk guard measures the free space of drive C.
     camrelay::FreeSpaceSource m_freeSpaceOfDriveC = camrelay::FreeSpaceOnDriveC;
+    // The image bytes of frame requests, kept between requests (no allocation per frame).
+    std::vector<BYTE> m_frameBits;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

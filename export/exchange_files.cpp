@@ -58,7 +58,7 @@ int64_t FrameImageSize(const BITMAPINFOHEADER& h)
     return fits(size) ? size : -1;
 }
 
-FrameRequest ReadFrameRequest(const CString& fileName)
+FrameRequest ReadFrameRequest(const CString& fileName, std::vector<BYTE>& bits)
 {
     CFile file;
     file.Open(fileName.c_str(), CFile::modeRead | CFile::osNoFollow);  // not tested: the first read raises when it failed
@@ -69,8 +69,8 @@ FrameRequest ReadFrameRequest(const CString& fileName)
         const int64_t size = FrameImageSize(request.header);
         if (size >= 0 && uint64_t(size) <= BytesAfter(file, kFrameHeaderBytes)) {
             request.header.biSizeImage = DWORD(size);
-            request.bits.resize(size_t(size));
-            request.complete = ReadUpTo(file, request.bits.data(), UINT(size)) == UINT(size);
+            bits.resize(size_t(size));
+            request.complete = ReadUpTo(file, bits.data(), UINT(size)) == UINT(size);
         }
     }
     file.Close();
@@ -95,13 +95,18 @@ TextRequest ReadTextRequest(const CString& fileName)
     return request;
 }
 
+// The file ends up holding the 4 result bytes only, as when it is emptied and written. It is
+// cut to them after the write rather than emptied first: a file emptied to 0 bytes and written
+// again makes the file system write it out at once on close, which cost a tenth of the
+// service's time per frame.
 void WriteResult(const CString& fileName, LONG lWritten)
 {
     CFile file;
-    file.Open(fileName.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::osNoFollow);  // not tested: Write raises
+    file.Open(fileName.c_str(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::osNoFollow);  // not tested: Write raises
     BYTE raw[kResultBytes];
     win32::PutLE32(raw, uint32_t(lWritten));
     file.Write(raw, kResultBytes);
+    file.SetLength(kResultBytes);
     file.Close();
 }
 

@@ -27,12 +27,13 @@ CString ReadOpenRequest(const CString& fileName);
 struct FrameRequest {
     bool complete = false;       // false: malformed, nothing to write
     BITMAPINFOHEADER header{};   // biSizeImage holds S, also when the file had 0 there
-    std::vector<BYTE> bits;      // the S image bytes after the header
 };
-// Frame request: the 40-byte header, then S image bytes, S being biSizeImage or, when that is
-// 0, the size of the rows the header describes. Incomplete when the file is shorter than the
-// header, or S is negative, does not fit 32 bits, or exceeds what follows the header.
-FrameRequest ReadFrameRequest(const CString& fileName);
+// Frame request: the 40-byte header, then S image bytes into `bits`, S being biSizeImage or,
+// when that is 0, the size of the rows the header describes. Incomplete when the file is
+// shorter than the header, or S is negative, does not fit 32 bits, or exceeds what follows the
+// header. `bits` keeps its room from one request to the next, so frames of one size cost no
+// allocation.
+FrameRequest ReadFrameRequest(const CString& fileName, std::vector<BYTE>& bits);
 
 struct TextRequest {
     bool complete = false;   // false: malformed, nothing to write

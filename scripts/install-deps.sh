@@ -7,7 +7,7 @@ set -eu
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-private-dev
-  libavcodec-dev libavutil-dev libswscale-dev ffmpeg
+  libavcodec-dev libavutil-dev libyuv-dev ffmpeg
   zlib1g-dev libisal-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei

@@ -3,11 +3,12 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cstdlib>
+
+#include <libyuv/convert.h>
 
 #include "platform/vfw/failure.h"
 
@@ -47,8 +48,6 @@ Mpeg4Compressor::~Mpeg4Compressor()
 void Mpeg4Compressor::Reset()
 {
     avcodec_free_context(&m_codec);
-    sws_freeContext(m_scaler);
-    m_scaler = nullptr;
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
     m_nextPts = 0;
@@ -65,10 +64,7 @@ HRESULT Mpeg4Compressor::Begin(const BitmapFormat& in, std::vector<uint8_t>& sto
     m_height = std::abs(in.height);
     m_bottomUp = in.height > 0;
     m_rowBytes = ((size_t(in.bitCount) * size_t(m_width) + 31) / 32) * 4;
-    const AVPixelFormat source = in.bitCount == 24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGR0;
-    m_scaler = sws_getContext(m_width, m_height, source, m_width, m_height, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
-                              nullptr, nullptr, nullptr);
-    if (!m_scaler) return Refuse(AVIERR_BADFORMAT, "no conversion for this frame format");
+    m_bitCount = in.bitCount;
     const HRESULT hr = OpenEncoder(m_width, m_height);
     if (hr != AVIERR_OK) {
         Reset();
@@ -119,6 +115,8 @@ HRESULT Mpeg4Compressor::OpenEncoder(int width, int height)
     return rc < 0 ? CodecFailure("frame buffer", rc) : AVIERR_OK;
 }
 
+// BGR rows (B, G, R in memory; 32-bit rows with a fourth byte) to YUV 4:2:0 with libyuv's
+// vector code (BT.601, MPEG range).
 HRESULT Mpeg4Compressor::Convert(const uint8_t* image)
 {
     const int rc = av_frame_make_writable(m_frame);
@@ -126,10 +124,14 @@ HRESULT Mpeg4Compressor::Convert(const uint8_t* image)
     // Bottom-up rows are read from the last row upward with a negative stride.
     const uint8_t* first = m_bottomUp ? image + (size_t(m_height) - 1) * m_rowBytes : image;
     const int stride = m_bottomUp ? -int(m_rowBytes) : int(m_rowBytes);
-    const uint8_t* planes[4] = {first, nullptr, nullptr, nullptr};
-    const int strides[4] = {stride, 0, 0, 0};
-    if (sws_scale(m_scaler, planes, strides, 0, m_height, m_frame->data, m_frame->linesize) != m_height)
-        return Refuse(AVIERR_COMPRESSOR, "conversion failed");
+    uint8_t* const* out = m_frame->data;
+    const int* outStride = m_frame->linesize;
+    const int done = m_bitCount == 24
+                         ? libyuv::RGB24ToI420(first, stride, out[0], outStride[0], out[1], outStride[1], out[2],
+                                               outStride[2], m_width, m_height)
+                         : libyuv::ARGBToI420(first, stride, out[0], outStride[0], out[1], outStride[1], out[2],
+                                              outStride[2], m_width, m_height);
+    if (done != 0) return Refuse(AVIERR_COMPRESSOR, "conversion failed");
     return AVIERR_OK;
 }
 

@@ -1,5 +1,5 @@
 // "IV50": MPEG-4 Visual (ISO/IEC 14496-2) through libavcodec's own mpeg4 encoder. Bottom-up (or top-down) BGR
-// frames of 24 or 32 bits are converted to YUV 4:2:0 with libswscale and encoded at a fixed
+// frames of 24 or 32 bits are converted to YUV 4:2:0 with libyuv and encoded at a fixed
 // quantiser, without B-frames, so every frame in gives one stored frame out at once.
 #pragma once
 
@@ -11,7 +11,6 @@
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
-struct SwsContext;
 
 namespace vfw {
 
@@ -42,7 +41,7 @@ private:
 
     CompressorSettings m_settings;
     AVCodecContext* m_codec = nullptr;
-    SwsContext* m_scaler = nullptr;
+    int m_bitCount = 24;
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     int m_width = 0;

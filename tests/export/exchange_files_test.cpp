@@ -72,13 +72,14 @@ TEST(FrameRequestTest, ReadsExactlySImageBytesAfterTheHeaderAndStoresSInIt)
     const Bytes image = testing_support::PatternBytes(3240 + 100);  // more than the rows need
     testing_support::WriteAll(file, FrameRequest(h, std::vector<uint8_t>(image.begin(), image.end())));
 
-    const camrelay::FrameRequest request = camrelay::ReadFrameRequest(file);
+    std::vector<BYTE> bits;
+    const camrelay::FrameRequest request = camrelay::ReadFrameRequest(file, bits);
     ASSERT_TRUE(request.complete);
     EXPECT_EQ(request.header.biSizeImage, 3240u);
     EXPECT_EQ(request.header.biWidth, 321);
     EXPECT_EQ(request.header.biBitCount, 8);
     EXPECT_EQ(request.header.biXPelsPerMeter, 77);
-    EXPECT_EQ(request.bits, std::vector<BYTE>(image.begin(), image.begin() + 3240));
+    EXPECT_EQ(bits, std::vector<BYTE>(image.begin(), image.begin() + 3240));
 }
 
 TEST(TextRequestTest, ReadsNBytesAndEndsThemWithAZeroByte)
