@@ -11,6 +11,9 @@ packages=(
   zlib1g-dev libisal-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
+  # readers nobody here wrote, which the tests judge recordings and seals with
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  mediainfo rhash strace e2fsprogs lintian
   "$@"
 )
 
