@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -39,12 +40,14 @@ protected:
     void SetUp() override
     {
         WriteAll(victim, {1, 2, 3, 4, 5});
-        if (auto why = testing_support::PlantForeignLink(victim, dir.File("foreign.avi")); !why.empty())
-            GTEST_SKIP() << why;
+        foreignWhy = testing_support::PlantForeignLink(victim, dir.File("foreign.avi"));
+        if (foreignWhy.empty())
+            foreignWhy = testing_support::PlantForeignLink(dir.File("absent.cfg"), dir.File("foreign-dangling.avi"));
     }
 
     TempDir dir;
     std::string victim = dir.File("victim.cfg");
+    std::string foreignWhy;  // empty when another user's links could be planted
     testing_support::HangGuard guard{20};
 };
 
@@ -56,16 +59,18 @@ TEST_F(HostileNamesTest, WhatIsNotARegularFileOrIsAnotherUsersLinkIsRefusedInEve
     const int socket = testing_support::BindSocket(dir.File("socket.avi"));
     ASSERT_GE(socket, 0);
     ASSERT_EQ(symlink("/dev/zero", dir.File("zero.avi").c_str()), 0);
-    ASSERT_EQ(symlink("foreign.avi", dir.File("own-to-foreign.avi").c_str()), 0);
-    ASSERT_TRUE(testing_support::PlantForeignLink(dir.File("absent.cfg"), dir.File("foreign-dangling.avi")).empty());
     std::filesystem::create_directory(dir.path() / "folder");
     ASSERT_EQ(symlink("folder", dir.File("folder-link").c_str()), 0);
 
-    const std::string refused[] = {
-        dir.File("pipe.avi"),         dir.File("socket.avi"),           dir.File("zero.avi"),
-        "/dev/zero",                  dir.File("foreign.avi"),          dir.File("own-to-foreign.avi"),
-        dir.File("foreign-dangling.avi"), dir.File("folder-link"),
-    };
+    std::vector<std::string> refused{dir.File("pipe.avi"), dir.File("socket.avi"), dir.File("zero.avi"), "/dev/zero",
+                                     dir.File("folder-link")};
+    if (foreignWhy.empty()) {
+        ASSERT_EQ(symlink("foreign.avi", dir.File("own-to-foreign.avi").c_str()), 0);
+        refused.insert(refused.end(),
+                       {dir.File("foreign.avi"), dir.File("own-to-foreign.avi"), dir.File("foreign-dangling.avi")});
+    } else {
+        std::printf("another user's links not tried: %s\n", foreignWhy.c_str());
+    }
     for (const std::string& path : refused)
         for (UINT flags : kAllModes) EXPECT_EQ(OpenCause(path, flags), CFileException::accessDenied) << path << " flags " << flags;
 

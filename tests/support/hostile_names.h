@@ -14,14 +14,18 @@
 
 namespace testing_support {
 
-constexpr uid_t kOtherUser = 65534;  // nobody
+// A user other than this one: nobody, or the one next to it when this is nobody.
+inline uid_t OtherUser()
+{
+    return ::geteuid() == 65534 ? 65533 : 65534;
+}
 
 // Makes `link` a symbolic link to `target` that belongs to another user. Empty when done, else
 // why it could not be (changing a link's owner needs root), for a skip.
 inline std::string PlantForeignLink(const std::string& target, const std::string& link)
 {
     if (::symlink(target.c_str(), link.c_str()) != 0) return std::string("symlink: ") + std::strerror(errno);
-    if (::lchown(link.c_str(), kOtherUser, kOtherUser) != 0) {
+    if (::lchown(link.c_str(), OtherUser(), OtherUser()) != 0) {
         const std::string why = std::string("a link cannot be given to another user: ") + std::strerror(errno);
         ::unlink(link.c_str());
         return why;

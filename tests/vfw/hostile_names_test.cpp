@@ -14,31 +14,37 @@
 using testing_support::ReadAll;
 using testing_support::TempDir;
 
-TEST(VfwHostileNamesTest, APlantedLinkAPipeOrADeviceIsNotCreatedOver)
+namespace {
+
+// Tries to create a recording at `path`; it must fail with the cause `error` kept beside it.
+void ExpectCreationRefused(const std::string& path, int error)
+{
+    PAVIFILE file = reinterpret_cast<PAVIFILE>(1);
+    EXPECT_EQ(AVIFileOpenA(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_FILEOPEN) << path;
+    EXPECT_EQ(file, nullptr);
+    EXPECT_EQ(vfw::LastFailure().error, error) << path;
+}
+
+}  // namespace
+
+TEST(VfwHostileNamesTest, APlantedLinkIsNotCreatedOver)
 {
     TempDir dir;
-    testing_support::HangGuard guard{20};
     const std::string precious = dir.File("precious.cfg");
     testing_support::WriteAll(precious, {'k', 'e', 'e', 'p'});
     if (auto why = testing_support::PlantForeignLink(precious, dir.File("cam0.avi")); !why.empty()) GTEST_SKIP() << why;
+    ExpectCreationRefused(dir.File("cam0.avi"), EACCES);
+    EXPECT_EQ(ReadAll(precious), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+}
+
+TEST(VfwHostileNamesTest, APipeOrADeviceIsRefusedWithoutBlocking)
+{
+    TempDir dir;
+    testing_support::HangGuard guard{20};
     ASSERT_TRUE(testing_support::MakeFifo(dir.File("pipe.avi")));
     ASSERT_EQ(symlink("/dev/zero", dir.File("zero.avi").c_str()), 0);
-
-    struct Case {
-        std::string path;
-        int error;
-    } cases[] = {
-        {dir.File("cam0.avi"), EACCES},
-        {dir.File("pipe.avi"), EPERM},
-        {dir.File("zero.avi"), EPERM},
-    };
-    for (const Case& c : cases) {
-        PAVIFILE file = reinterpret_cast<PAVIFILE>(1);
-        EXPECT_EQ(AVIFileOpenA(&file, c.path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_FILEOPEN) << c.path;
-        EXPECT_EQ(file, nullptr);
-        EXPECT_EQ(vfw::LastFailure().error, c.error) << c.path;
-    }
-    EXPECT_EQ(ReadAll(precious), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+    ExpectCreationRefused(dir.File("pipe.avi"), EPERM);
+    ExpectCreationRefused(dir.File("zero.avi"), EPERM);
     EXPECT_TRUE(std::filesystem::is_fifo(dir.File("pipe.avi")));
 }
 
