@@ -44,10 +44,10 @@ bool Reporter::Report(const Outcome& outcome)
         else ++it->second;
     }
     if (m_options.form == OutputForm::kStatus) return true;
-    if (!outcome.error.empty()) Problem(outcome.error);
-    if (good && m_options.form == OutputForm::kQuiet) return true;
+    // Standard error is tied to standard output: writing a problem may flush the results.
     errno = 0;
-    m_out << Line(outcome);
+    if (!outcome.error.empty()) Problem(outcome.error);
+    if (!good || m_options.form != OutputForm::kQuiet) m_out << Line(outcome);
     if (!m_out && !m_writeErrno) m_writeErrno = errno ? errno : EIO;
     return bool(m_out);
 }
