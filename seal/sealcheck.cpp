@@ -28,6 +28,7 @@ bool CollectFiles(const SealcheckOptions& o, std::istream& in, std::ostream& err
     std::vector<std::string> listed;
     const char separator = o.nulSeparated ? '\0' : '\n';
     bool read = false;
+    errno = 0;
     if (o.fileList == "-") {
         read = ReadPathList(in, separator, listed);
     } else {

@@ -76,6 +76,17 @@ void Classify(const std::string& path, const ExpandRules& rules, std::vector<Nam
     }
 }
 
+// A pattern whose folder cannot be read matches nothing: say why.
+std::string NoMatchReason(const std::string& pattern)
+{
+    const auto slash = pattern.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
+    std::error_code ec;
+    fs::directory_iterator probe(folder, ec);
+    if (ec) return "no file matches " + pattern + ": cannot read the folder " + folder + ": " + ec.message();
+    return "no file matches " + pattern;
+}
+
 std::vector<NamedFile> Matches(const std::string& pattern, const ExpandRules& rules)
 {
     std::vector<NamedFile> found;
@@ -84,7 +95,7 @@ std::vector<NamedFile> Matches(const std::string& pattern, const ExpandRules& ru
         more = finder.FindNextFile();
         if (!finder.IsDots()) Classify(finder.GetFilePath(), rules, found);
     }
-    if (found.empty()) found.push_back({pattern, "no file matches " + pattern});
+    if (found.empty()) found.push_back({pattern, NoMatchReason(pattern)});
     return found;
 }
 

@@ -7,7 +7,9 @@
 #include <ctime>
 #include <filesystem>
 
+#include "framework/file.h"
 #include "tests/seal/sealcheck_process.h"
+#include "tests/support/other_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmpfs.h"
 
@@ -142,7 +144,25 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{{"@/sub"}, 2, "ERROR\t@/sub\n", "@/sub is a folder; -r takes the .avi files in it."},
         ProblemCase{{"--seal", "-r", "@/empty"}, 1, "FAILED\t@/empty\n", "no .avi file in @/empty"},
         ProblemCase{{"@/none-*.avi"}, 2, "ERROR\t@/none-*.avi\n", "no file matches @/none-*.avi"},
+        ProblemCase{{"--seal", "@/gone/*.avi"}, 1, "FAILED\t@/gone/*.avi\n",
+                    "no file matches @/gone/*.avi: cannot read the folder @/gone: No such file or directory"},
         ProblemCase{{"--seal", "@/fifo.avi"}, 1, "FAILED\t@/fifo.avi\n", "@/fifo.avi is not a regular file."}));
+
+TEST_F(SealcheckProgramTest, AFileHeldForWritingReadsTheSameInBothModes)
+{
+    const std::string held = Make("held.avi", 300);
+    testing_support::OtherProcessHolding writer(held, CFile::modeWrite | CFile::shareDenyNone);
+    ASSERT_TRUE(writer.opened());
+    const std::string problem = "sealcheck: A sharing violation occurred while accessing " + held + ".\n";
+    const auto checked = RunSealcheck({held});
+    EXPECT_EQ(checked.status, 2);
+    EXPECT_EQ(checked.err, problem + "sealcheck: WARNING: 1 of 1 file is not GOOD: 1 ERROR\n");
+    const auto sealed = RunSealcheck({"--seal", held});
+    EXPECT_EQ(sealed.status, 1);
+    EXPECT_EQ(sealed.out, "FAILED\t" + held + "\n");
+    EXPECT_EQ(sealed.err, problem + "sealcheck: WARNING: 1 of 1 file is not SEALED: 1 FAILED\n");
+    EXPECT_EQ(fs::file_size(held), 300u);
+}
 
 TEST_F(SealcheckProgramTest, SealingReportsInTheOrderNamedAndSkipsOnlySealedFiles)
 {
