@@ -26,27 +26,33 @@ files=("$work"/clip*.avi)
 cat "${files[@]}" > /dev/null  # into the page cache
 
 now() { date +%s%N; }
-# The best of $runs runs of "$@", in seconds; `unseal` runs before each.
-best() {
-  local best="" t0 t1
-  for _ in $(seq "$runs"); do
-    [ "$unseal" = yes ] && truncate -s "$size" "${files[@]}"
-    t0=$(now)
-    "$@" > /dev/null
-    t1=$(now)
-    local t=$((t1 - t0))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
+# Seconds (in ns) of one run of "$@"; with `unseal` the seals are cut off first, and the dirty
+# pages of earlier runs are written out before the clock starts, so each run pays only its own
+# writes.
+timed() {
+  [ "$unseal" = yes ] && truncate -s "$size" "${files[@]}"
+  sync
+  local t0 t1
+  t0=$(now)
+  "$@" > /dev/null
+  t1=$(now)
+  echo $((t1 - t0))
 }
+min() { [ -z "$1" ] || [ "$2" -lt "$1" ] && echo "$2" || echo "$1"; }
 
-unseal=yes
-named_seal=$(best "$sealcheck" --seal "${files[@]}")
-pattern_seal=$(best "$sealcheck" --seal "$work/clip*.avi")
-unseal=no
-named_check=$(best "$sealcheck" "${files[@]}")
-pattern_check=$(best "$sealcheck" "$work/clip*.avi")
-rhash_crc=$(best rhash --crc32 "${files[@]}")
+# The two sides of each comparison take turns, so both see the same state of the machine.
+named_seal="" pattern_seal="" named_check="" pattern_check="" rhash_crc=""
+for _ in $(seq "$runs"); do
+  unseal=yes
+  named_seal=$(min "$named_seal" "$(timed "$sealcheck" --seal "${files[@]}")")
+  pattern_seal=$(min "$pattern_seal" "$(timed "$sealcheck" --seal "$work/clip*.avi")")
+done
+for _ in $(seq "$runs"); do
+  unseal=no
+  named_check=$(min "$named_check" "$(timed "$sealcheck" "${files[@]}")")
+  pattern_check=$(min "$pattern_check" "$(timed "$sealcheck" "$work/clip*.avi")")
+  rhash_crc=$(min "$rhash_crc" "$(timed rhash --crc32 "${files[@]}")")
+done
 
 # Every file must verify after the runs above.
 good=$("$sealcheck" "${files[@]}" | grep -c '^GOOD' || true)
