@@ -58,9 +58,11 @@ int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostr
     }
     const SealcheckOptions& o = std::get<SealcheckOptions>(parsed);
     if (o.help || o.version) {
-        out << (o.help ? SealcheckUsage() : SealcheckVersion());
-        out.flush();
-        return out ? 0 : kExitUsage;
+        errno = 0;
+        out << (o.help ? SealcheckUsage() : SealcheckVersion()) << std::flush;
+        if (out) return 0;
+        err << "sealcheck: cannot write the results to standard output: " << std::strerror(errno ? errno : EIO) << '\n';
+        return kExitUsage;
     }
     // The application's title in the document's texts.
     fw::SetProcessCommandLine(argc > 0 ? argv[0] : "sealcheck", {});

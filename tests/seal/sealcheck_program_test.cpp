@@ -261,12 +261,10 @@ TEST_F(SealcheckProgramTest, ResultsThatCannotBeWrittenAreAFailure)
                           Case{{"--seal", "--force", a}, Stdout::kDevFull, 1, "No space left on device"},
                           Case{{a}, Stdout::kClosedPipe, 2, "Broken pipe"},
                           Case{{"--json", "--seal", "--force", a}, Stdout::kClosedPipe, 1, "Broken pipe"},
-                          Case{{"--version"}, Stdout::kDevFull, 2, ""}}) {
+                          Case{{"--version"}, Stdout::kDevFull, 2, "No space left on device"}}) {
         const auto r = RunSealcheck(c.args, {}, c.where);
         EXPECT_EQ(r.status, c.status) << c.args[0];
-        if (!c.cause.empty()) {
-            EXPECT_EQ(r.err, "sealcheck: cannot write the results to standard output: " + c.cause + "\n") << c.args[0];
-        }
+        EXPECT_EQ(r.err, "sealcheck: cannot write the results to standard output: " + c.cause + "\n") << c.args[0];
     }
 }
 
