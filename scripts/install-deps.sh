@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-private-dev
   libavcodec-dev libavutil-dev libyuv-dev ffmpeg
   zlib1g-dev libisal-dev
+  rhash
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   # readers nobody here wrote, which the tests judge recordings and seals with
