@@ -44,10 +44,9 @@ void Walk(const std::string& folder, std::vector<NamedFile>& out)
             Walk(path, out);
         } else if (!HasAviExtension(name) || S_ISLNK(st.st_mode)) {
             continue;
-        } else if (S_ISREG(st.st_mode)) {
-            out.push_back({path, ""});
         } else {
-            out.push_back({path, path + " is not a regular file."});
+            // Pipes and devices go to the file layer too: it refuses them without blocking.
+            out.push_back({path, ""});
         }
     }
 }
@@ -68,9 +67,6 @@ void Classify(const std::string& path, const ExpandRules& rules, std::vector<Nam
         Walk(path, out);
         // An empty walk may be a mistyped folder: it is not passed over in silence.
         if (out.size() == before) out.push_back({path, "no .avi file in " + path});
-    } else if (!S_ISREG(st.st_mode)) {
-        // Opening a FIFO or a device could block or read without end.
-        out.push_back({path, path + " is not a regular file."});
     } else {
         out.push_back({path, ""});
     }

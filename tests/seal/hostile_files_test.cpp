@@ -52,7 +52,8 @@ protected:
         for (const auto& a : args) argv.push_back(a.c_str());
         out.str("");
         err.str("");
-        return seal::SealcheckMain(int(argv.size()), argv.data(), out, err);
+        std::istringstream in;
+        return seal::SealcheckMain(int(argv.size()), argv.data(), in, out, err);
     }
 
     std::string ChangedText(const std::string& file) const
@@ -90,8 +91,7 @@ TEST_F(HostileFilesTest, AnotherUsersLinkIsNeitherSealedNorReadWhileTheUsersOwnL
     EXPECT_NE(out.str().find("SEALED\t" + plain + "\n"), std::string::npos) << out.str();
     EXPECT_EQ(ReadAll(notes), notesBefore);
     EXPECT_EQ(std::filesystem::file_size(own), 200u + kSealTrailerSize);
-    const auto texts = boxes.Texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Access to " + planted + " was denied."), texts.end());
+    EXPECT_NE(err.str().find("Access to " + planted + " was denied.\n"), std::string::npos) << err.str();
 
     EXPECT_EQ(Sealcheck({planted, ownLink}), 2);
     EXPECT_EQ(out.str(), "ERROR\t" + planted + "\nGOOD\t" + ownLink + "\n");
@@ -109,8 +109,8 @@ TEST_F(HostileFilesTest, PipesSocketsAndDevicesMatchedByAPatternAreRefusedAtOnce
     EXPECT_EQ(Sealcheck({"--seal", dir.File("odd/*.avi")}), 1);
     for (const std::string& p : {pipe, socket, zero}) {
         EXPECT_NE(out.str().find("FAILED\t" + p + "\n"), std::string::npos) << out.str();
-        const auto texts = boxes.Texts();
-        EXPECT_NE(std::find(texts.begin(), texts.end(), "Access to " + p + " was denied."), texts.end()) << p;
+        // sealcheck reports the file layer's boxes on standard error, one line each.
+        EXPECT_NE(err.str().find("Access to " + p + " was denied.\n"), std::string::npos) << err.str();
     }
     EXPECT_EQ(Sealcheck({pipe, socket, zero}), 2);
     EXPECT_EQ(out.str(), "ERROR\t" + pipe + "\nERROR\t" + socket + "\nERROR\t" + zero + "\n");

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{{"@/none-*.avi"}, 2, "ERROR\t@/none-*.avi\n", "no file matches @/none-*.avi"},
         ProblemCase{{"--seal", "@/gone/*.avi"}, 1, "FAILED\t@/gone/*.avi\n",
                     "no file matches @/gone/*.avi: cannot read the folder @/gone: No such file or directory"},
-        ProblemCase{{"--seal", "@/fifo.avi"}, 1, "FAILED\t@/fifo.avi\n", "@/fifo.avi is not a regular file."}));
+        ProblemCase{{"--seal", "@/fifo.avi"}, 1, "FAILED\t@/fifo.avi\n", "Access to @/fifo.avi was denied."}));
 
 TEST_F(SealcheckProgramTest, AFileHeldForWritingReadsTheSameInBothModes)
 {
