@@ -1,0 +1,85 @@
+// The real Camrelay facing a careless or hostile controller: requests that claim gigabytes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "export/cam_protocol.h"
+#include "export/exchange_files.h"
+#include "tests/export/cam_requests.h"
+#include "tests/export/camrelay_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/vfw/avi_check.h"
+#include "tests/win32/served_host.h"
+
+using namespace cam_requests;
+using export_testing::CamrelayProcess;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr uint64_t k2GiB = uint64_t(1) << 31;
+
+// The peak resident memory of a process, from /proc (kB).
+long PeakResidentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+class CamrelayHostileTest : public testing::Test {
+protected:
+    std::string Exchange(int nCamera) const { return work.File(std::to_string(nCamera) + ".tmp"); }
+    std::string ErrorLog() const { return logs.File("stderr.txt"); }
+    std::unique_ptr<CamrelayProcess> Start()
+    {
+        auto program = std::make_unique<CamrelayProcess>(work.path().string(), ErrorLog());
+        EXPECT_TRUE(program->Connect());
+        return program;
+    }
+    // The request's bytes, then holes up to `total` bytes: the file claims what it holds.
+    void WriteSparse(int nCamera, const Bytes& head, uint64_t total) const
+    {
+        testing_support::WriteAll(Exchange(nCamera), head);
+        std::filesystem::resize_file(Exchange(nCamera), total);
+    }
+
+    testing_support::PrivateRuntimeFolder runtime;
+    TempDir work;
+    TempDir logs;
+};
+
+}  // namespace
+
+// A frame claiming biSizeImage 0x7fffffff over a sparse file of that size, and a 2 GiB caption:
+// both are malformed (result 0), nothing of their size is allocated, and the camera goes on.
+TEST_F(CamrelayHostileTest, RequestsClaimingGigabytesAreRefusedWithoutAllocating)
+{
+    auto camrelay = Start();
+    ASSERT_TRUE(camrelay);
+    testing_support::WriteAll(Exchange(0), OpenRequest(work.File("cam0.avi")));
+    ASSERT_TRUE(camrelay->Send(WM_CAM_OPEN, 0));
+    const long peakBefore = PeakResidentKiB(camrelay->Pid());
+    ASSERT_GT(peakBefore, 0);
+
+    BITMAPINFOHEADER huge = camrelay::DefaultFrameFormat();
+    huge.biSizeImage = 0x7FFFFFFF;
+    WriteSparse(0, HeaderBytes(huge), camrelay::kFrameHeaderBytes + 0x7FFFFFFFull);
+    ASSERT_TRUE(camrelay->Send(WM_CAM_WRITE, 0, CAM_WRITE_FRAME));
+    EXPECT_EQ(ResultIn(Exchange(0)), 0);
+
+    WriteSparse(0, Le32(0x7FFFFFFF), camrelay::kTextHeaderBytes + k2GiB);
+    ASSERT_TRUE(camrelay->Send(WM_CAM_WRITE, 0, CAM_WRITE_TEXT));
+    EXPECT_EQ(ResultIn(Exchange(0)), 0);
+
+    // Far less than either claim: the bound is 16 MiB, and not even that was taken.
+    EXPECT_LT(PeakResidentKiB(camrelay->Pid()) - peakBefore, 64 * 1024);
+
+    testing_support::WriteAll(Exchange(0), FrameRequest(camrelay::DefaultFrameFormat(), avi_check::SceneFrame(0, 320, 240)));
+    ASSERT_TRUE(camrelay->Send(WM_CAM_WRITE, 0, CAM_WRITE_FRAME));
+    EXPECT_GT(ResultIn(Exchange(0)).value_or(0), 0);
+}
