@@ -11,6 +11,7 @@
 #include "platform/win32/window_files.h"
 #include "platform/win32/window_socket.h"
 #include "platform/win32/window_transport.h"
+#include "platform/win32/window_transport_filter.h"
 #include "platform/win32/window_wire.h"
 
 namespace win32 {
@@ -83,7 +84,8 @@ private:
     // False when the host was destroyed by a handler; nothing of it may be touched then.
     bool ServeConnection(uint64_t key);
     bool Handle(const std::shared_ptr<Connection>& connection, const wire::Request& request);
-    bool RunHandler(const std::shared_ptr<Connection>& connection, const wire::Request& request);
+    bool RunHandler(const std::shared_ptr<Connection>& connection, const wire::Request& request,
+                    const WindowMessage& message);
     bool Watch(const Connection& connection);
     void Unwatch(const Connection& connection);
     void Close(uint64_t key);
@@ -181,10 +183,17 @@ bool SocketWindowHost::Handle(const std::shared_ptr<Connection>& connection, con
             Close(connection->key);
         return true;
     }
-    return RunHandler(connection, request);
+    const std::optional<WindowMessage> admitted = AdmitForeignMessage(FromWire(request));
+    if (!admitted) {  // a pointer from another process: no handler sees it, a send gets 0
+        if (request.kind == wire::Kind::kSend && !SendReply(connection->fd.Get(), wire::Kind::kSendReply, request.serial, 0))
+            Close(connection->key);
+        return true;
+    }
+    return RunHandler(connection, request, *admitted);
 }
 
-bool SocketWindowHost::RunHandler(const std::shared_ptr<Connection>& connection, const wire::Request& request)
+bool SocketWindowHost::RunHandler(const std::shared_ptr<Connection>& connection, const wire::Request& request,
+                                  const WindowMessage& message)
 {
     const bool sent = request.kind == wire::Kind::kSend;
     const std::shared_ptr<bool> alive = m_alive;
@@ -194,7 +203,7 @@ bool SocketWindowHost::RunHandler(const std::shared_ptr<Connection>& connection,
     Unwatch(*connection);
     LRESULT result = 0;
     try {
-        result = *dispatch ? (*dispatch)(FromWire(request), sent) : 0;
+        result = *dispatch ? (*dispatch)(message, sent) : 0;
     } catch (...) {
         // The client gets no reply; the host stays consistent for the caller that handles this.
         if (*alive) Close(connection->key);

@@ -9,6 +9,8 @@
 //
 // Between processes wParam, lParam and the result travel as 32 bits, as on the platform the
 // programs were written for: wParam arrives zero-extended, lParam and the result sign-extended.
+// They are numbers there: a message whose parameters or result are pointers or handles is
+// refused before any handler runs (window_transport_filter.h); a send of one is answered 0.
 #pragma once
 
 #include <cstdint>
