@@ -1,4 +1,5 @@
-// The real Camrelay facing a careless or hostile controller: requests that claim gigabytes.
+// The real Camrelay facing a careless or hostile controller: requests that claim gigabytes, and
+// connections that are opened and never used.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,9 +11,11 @@
 #include "export/exchange_files.h"
 #include "tests/export/cam_requests.h"
 #include "tests/export/camrelay_process.h"
+#include "tests/seal_ui/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vfw/avi_check.h"
 #include "tests/win32/served_host.h"
+#include "platform/win32/window_socket.h"
 
 using namespace cam_requests;
 using export_testing::CamrelayProcess;
@@ -21,6 +24,15 @@ using testing_support::TempDir;
 namespace {
 
 constexpr uint64_t k2GiB = uint64_t(1) << 31;
+
+// The soft limit of open descriptors of a process, from /proc.
+long SoftDescriptorLimit(pid_t pid)
+{
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(limits, line);)
+        if (line.rfind("Max open files", 0) == 0) return std::stol(line.substr(std::string("Max open files").size()));
+    return -1;
+}
 
 // The peak resident memory of a process, from /proc (kB).
 long PeakResidentKiB(pid_t pid)
@@ -35,9 +47,10 @@ class CamrelayHostileTest : public testing::Test {
 protected:
     std::string Exchange(int nCamera) const { return work.File(std::to_string(nCamera) + ".tmp"); }
     std::string ErrorLog() const { return logs.File("stderr.txt"); }
-    std::unique_ptr<CamrelayProcess> Start()
+    std::unique_ptr<CamrelayProcess> Start(std::optional<std::pair<rlim_t, rlim_t>> descriptors = std::nullopt)
     {
-        auto program = std::make_unique<CamrelayProcess>(work.path().string(), ErrorLog());
+        auto program = std::make_unique<CamrelayProcess>(work.path().string(), ErrorLog(),
+                                                         std::map<std::string, std::string>{}, descriptors);
         EXPECT_TRUE(program->Connect());
         return program;
     }
@@ -83,3 +96,52 @@ TEST_F(CamrelayHostileTest, RequestsClaimingGigabytesAreRefusedWithoutAllocating
     ASSERT_TRUE(camrelay->Send(WM_CAM_WRITE, 0, CAM_WRITE_FRAME));
     EXPECT_GT(ResultIn(Exchange(0)).value_or(0), 0);
 }
+
+struct IdleCase {
+    const char* name;
+    std::optional<std::pair<rlim_t, rlim_t>> descriptors;  // Camrelay's limits at its start
+    bool oldestKept;  // whether there was room for every idle connection
+};
+
+void PrintTo(const IdleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class IdleConnectionsTest : public CamrelayHostileTest, public testing::WithParamInterface<IdleCase> {};
+
+// A thousand connections opened and never used (a leaking controller) do not lock a new client
+// out: Camrelay takes as many as its descriptors allow, having raised its soft limit, and when
+// near the limit closes the one idle longest.
+TEST_P(IdleConnectionsTest, AThousandIdleConnectionsDoNotStopANewSend)
+{
+    constexpr int kIdle = 1000;
+    if (win32::RaiseDescriptorLimit() < rlim_t(kIdle + 100)) GTEST_SKIP() << "this process may not hold enough descriptors";
+    const IdleCase& c = GetParam();
+    auto camrelay = Start(c.descriptors);
+    ASSERT_TRUE(camrelay);
+    if (c.descriptors) {
+        EXPECT_EQ(SoftDescriptorLimit(camrelay->Pid()), long(c.descriptors->second)) << "raised to the hard limit";
+    }
+
+    std::vector<std::unique_ptr<win32::WindowConnection>> idle;
+    for (int i = 0; i < kIdle; ++i) {
+        std::string error;
+        idle.push_back(win32::WindowConnection::Open(camrelay->Address(), 5000, &error));
+        ASSERT_TRUE(idle.back()) << i << ": " << error;
+    }
+    mesker_testing::ProgramRun winmsg(WINMSG_BINARY, {"--timeout", "10000", "send", "Camrelay", "WM_NULL"});
+    ASSERT_TRUE(winmsg.WaitForEnd(std::chrono::seconds(20)));
+    EXPECT_EQ(winmsg.ExitCode(), 0) << winmsg.Err();
+    EXPECT_EQ(winmsg.Out(), "0\n");
+
+    LRESULT result = 0;
+    EXPECT_TRUE(idle.back()->Send({WM_NULL, 0, 0}, &result, 5000)) << "the newest idle connection is kept";
+    std::string error;
+    EXPECT_EQ(idle.front()->Send({WM_NULL, 0, 0}, &result, 5000, &error), c.oldestKept) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, IdleConnectionsTest,
+                         testing::Values(IdleCase{"RoomForAll", std::nullopt, true},
+                                         IdleCase{"SoftLimit256HardLimit512", std::pair<rlim_t, rlim_t>{256, 512}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
