@@ -145,3 +145,27 @@ INSTANTIATE_TEST_SUITE_P(Limits, IdleConnectionsTest,
                          testing::Values(IdleCase{"RoomForAll", std::nullopt, true},
                                          IdleCase{"SoftLimit256HardLimit512", std::pair<rlim_t, rlim_t>{256, 512}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Without XDG_RUNTIME_DIR, Camrelay's window lives in the user's own folder (here a home of the
+// test's), where no other user can take the name first, and winmsg finds it there.
+TEST(CamrelayRuntimeFolder, WithoutXdgRuntimeDirTheWindowIsInAFolderOfTheUsersOwn)
+{
+    const std::string runUser = "/run/user/" + std::to_string(::geteuid());
+    if (::access(runUser.c_str(), F_OK) == 0) GTEST_SKIP() << runUser << " exists and is used instead of the home";
+    TempDir home, work, logs;
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedXdg = saved ? saved : "";
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("HOME", home.path().c_str(), 1);
+    {
+        CamrelayProcess camrelay(work.path().string(), logs.File("stderr.txt"));
+        ASSERT_TRUE(camrelay.Connect());
+        EXPECT_EQ(std::filesystem::path(camrelay.Address().socketPath).parent_path(), home.path() / ".cache/quorin");
+        mesker_testing::ProgramRun winmsg(WINMSG_BINARY, {"--timeout", "10000", "send", "Camrelay", "WM_NULL"});
+        ASSERT_TRUE(winmsg.WaitForEnd(std::chrono::seconds(20)));
+        EXPECT_EQ(winmsg.ExitCode(), 0) << winmsg.Err();
+    }
+    if (saved) ::setenv("XDG_RUNTIME_DIR", savedXdg.c_str(), 1);
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
