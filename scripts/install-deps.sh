@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libisal-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
-  lintian desktop-file-utils file
+  lintian desktop-file-utils file man-db
   "$@"
 )
 

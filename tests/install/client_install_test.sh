@@ -32,11 +32,15 @@ soname=$(readelf -d "$libdir/libcamrelay-client.so" | sed -n 's/.*(SONAME).*\[\(
 echo '#include <camrelay/client.h>' >"$work/alone.cpp"
 c++ -std=c++17 -Wall -Wextra -Werror -fsyntax-only -I"$prefix/include" "$work/alone.cpp"
 
+# A library built with the sanitizers wants programs built with them (their runtime first).
+sanitize=
+if readelf -d "$libdir/libcamrelay-client.so" | grep -q 'libasan'; then sanitize="-fsanitize=address,undefined"; fi
 mkdir "$work/pc" "$work/src"
 cp "$here/controller/controller.cpp" "$here/controller/CMakeLists.txt" "$work/src/"
-c++ -std=c++17 -Wall -Wextra -Werror "$work/src/controller.cpp" $(pkg-config --cflags --libs camrelay-client) \
+c++ -std=c++17 -Wall -Wextra -Werror $sanitize "$work/src/controller.cpp" $(pkg-config --cflags --libs camrelay-client) \
     -Wl,-rpath,"$libdir" -o "$work/pc/controller"
-cmake -S "$work/src" -B "$work/cm" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$work/src" -B "$work/cm" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_FLAGS="$sanitize" >/dev/null
 cmake --build "$work/cm" >/dev/null
 
 export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen
