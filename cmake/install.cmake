@@ -31,7 +31,8 @@ function(qt_gzip source output)
     DEPENDS ${source} VERBATIM)
 endfunction()
 
-# Every page under docs/man: each program's and tool's.
+# Every page under docs/man, each program's and tool's: a page added there is installed
+# compressed without a line of its own.
 file(GLOB QT_MANUAL_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/*.1)
 set(QT_COMPRESSED_FILES)
 foreach(page ${QT_MANUAL_PAGES})
@@ -47,6 +48,7 @@ install(TARGETS camrelay_client EXPORT CamrelayClientTargets
 install(FILES ${PROJECT_SOURCE_DIR}/client/include/camrelay/client.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/camrelay COMPONENT development)
 file(RELATIVE_PATH QT_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" QT_PC_TO_PREFIX "${QT_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/client/camrelay-client.pc.in ${CMAKE_BINARY_DIR}/client/camrelay-client.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/client/camrelay-client.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
