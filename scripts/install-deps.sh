@@ -12,9 +12,9 @@ packages=(
   rhash
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
-  # readers nobody here wrote, which the tests judge recordings and seals with
+  # readers nobody here wrote, which the tests judge recordings, seals and packages with
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  mediainfo rhash strace e2fsprogs lintian
+  mediainfo strace e2fsprogs lintian desktop-file-utils file man-db
   "$@"
 )
 
