@@ -39,6 +39,14 @@ bool SegmentIndexed(const AviStructure& avi, const MoviList& movi)
     return false;
 }
 
+// Whether a stream's samples of this segment must be found by walking its chunks: not when
+// the segment is indexed and the stream's own super index, listing other segments, leaves it out.
+bool NeedsWalk(const AviStructure& avi, const StreamSamples& s, const MoviList& movi)
+{
+    const StreamHeader& own = avi.streams[s.Stream()];
+    return own.superIndex.empty() || SuperEntryIn(own, movi) || !SegmentIndexed(avi, movi);
+}
+
 void AddSegment(ReadOnlyFile& file, const AviStructure& avi, size_t number, const std::vector<StreamSamples*>& wanted)
 {
     const MoviList& movi = avi.segments[number];
@@ -49,14 +57,10 @@ void AddSegment(ReadOnlyFile& file, const AviStructure& avi, size_t number, cons
     }
     if (missing.empty()) return;
     if (number == 0 && avi.idx1 && AddFromIdx1(file, *avi.idx1, movi, missing)) return;
-    if (SegmentIndexed(avi, movi)) {
-        // Listed streams were read from their indexes; one whose index failed is scanned.
-        std::vector<StreamSamples*> unread;
-        for (StreamSamples* s : missing)
-            if (SuperEntryIn(avi.streams[s->Stream()], movi)) unread.push_back(s);
-        missing = unread;
-    }
-    if (!missing.empty()) AddFromMoviChunks(file, movi, missing);
+    std::vector<StreamSamples*> walk;
+    for (StreamSamples* s : missing)
+        if (NeedsWalk(avi, *s, movi)) walk.push_back(s);
+    if (!walk.empty()) AddFromMoviChunks(file, movi, walk);
 }
 
 TimeBase CheckedTimeBase(ReadOnlyFile& file, const StreamHeader& s, const char* which)
