@@ -83,8 +83,12 @@ std::vector<ShownCue> CuesFromPackets(const std::vector<CaptionPacket>& packets,
         std::istringstream parts(stored[i].data);
         for (std::string part; std::getline(parts, part, '\0');)
             if (!part.empty()) text += (text.empty() ? "" : "\n") + part;
-        const long long end = i + 1 < stored.size() ? stored[i + 1].pts * 100 : videoEndMs;
-        if (!text.empty()) cues.push_back({stored[i].pts * 100, end, text});
+        const long long start = stored[i].pts * 100;
+        // The last cue ends with the video, or one sample later when the video ended before.
+        const long long end = i + 1 < stored.size() ? stored[i + 1].pts * 100
+                              : videoEndMs > start ? videoEndMs
+                                                   : start + 100;
+        if (!text.empty()) cues.push_back({start, end, text});
     }
     return cues;
 }

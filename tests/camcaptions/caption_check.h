@@ -35,7 +35,8 @@ struct CaptionPacket {
 std::vector<CaptionPacket> ProbeCaptionPackets(const std::string& aviPath);
 
 // The cues a recording's caption packets make: texts split at zero bytes, each cue ending at
-// the next packet and the last at `videoEndMs`; time base 1/10 s.
+// the next packet and the last at `videoEndMs` (one sample after its start when the video
+// ended before); time base 1/10 s.
 std::vector<ShownCue> CuesFromPackets(const std::vector<CaptionPacket>& packets, long long videoEndMs);
 
 void WriteText(const std::string& path, const std::string& text);
