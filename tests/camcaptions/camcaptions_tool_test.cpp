@@ -160,3 +160,86 @@ TEST_F(CamcaptionsTest, ASealedRecordingReadsAsBeforeAndNeitherChanges)
     EXPECT_EQ(std::filesystem::last_write_time(avi), before);
     EXPECT_EQ(avi_check::Run({SEALCHECK_BINARY, avi}).exitCode, 0) << "the seal still verifies";
 }
+
+namespace {
+
+struct BadInput {
+    const char* name;
+    // Makes the input in `dir` and returns its path.
+    std::string (*make)(const TempDir& dir);
+    const char* problem;  // part of the one error line
+};
+
+std::string Written(const TempDir& dir, const std::string& bytes)
+{
+    const std::string path = dir.File("input.avi");
+    WriteText(path, bytes);
+    return path;
+}
+
+// The first `bytes` bytes of a finished recording.
+std::string CutRecording(const TempDir& dir, size_t bytes)
+{
+    const std::string whole = dir.File("whole.avi");
+    RecordAsCamrelay(whole, Session());
+    const std::vector<unsigned char> all = testing_support::ReadAll(whole);
+    const size_t keep = bytes ? bytes : all.size() / 2;
+    return Written(dir, std::string(all.begin(), all.begin() + long(keep)));
+}
+
+const BadInput kBadInputs[] = {
+    {"Missing", [](const TempDir& dir) { return dir.File("none.avi"); }, "cannot open: No such file or directory"},
+    {"Folder", [](const TempDir& dir) { return dir.path().string(); }, "is a folder"},
+    {"Fifo",
+     [](const TempDir& dir) {
+         const std::string path = dir.File("fifo.avi");
+         mkfifo(path.c_str(), 0600);
+         return path;
+     },
+     "is not a regular file"},
+    {"Empty", [](const TempDir& dir) { return Written(dir, ""); }, "not an AVI file"},
+    {"Text", [](const TempDir& dir) { return Written(dir, "1\n00:00:00,000 --> 00:00:01,000\nhello\n\n"); },
+     "not an AVI file"},
+    {"Wave", [](const TempDir& dir) { return Written(dir, std::string("RIFF\x04\0\0\0WAVE", 12)); }, "not an AVI file"},
+    {"NoHeaderList", [](const TempDir& dir) { return Written(dir, std::string("RIFF\x04\0\0\0AVI ", 12)); },
+     "no header list"},
+    {"CutInItsHeader", [](const TempDir& dir) { return CutRecording(dir, 200); }, "truncated"},
+    {"CutInItsSamples", [](const TempDir& dir) { return CutRecording(dir, 0); }, "truncated"},
+};
+
+}  // namespace
+
+class BadInputTest : public CamcaptionsTest, public testing::WithParamInterface<BadInput> {};
+
+TEST_P(BadInputTest, EndsWithOneClearLineAndStatusOne)
+{
+    const std::string path = GetParam().make(dir);
+    const auto r = RunCamcaptions({path});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("camcaptions: " + path + ": ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(GetParam().problem), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, testing::ValuesIn(kBadInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CamcaptionsUsageTest, UsageErrorsAreOneLineAndAPointerToHelp)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"a.avi", "b.avi"}, {"--bogus", "a.avi"}, {"--vtt", "--json", "a.avi"}, {""}};
+    for (const auto& args : cases) {
+        const auto r = RunCamcaptions(args);
+        EXPECT_EQ(r.exitCode, 2) << testing::PrintToString(args);
+        EXPECT_EQ(r.out, "");
+        const size_t firstLine = r.err.find('\n');
+        ASSERT_NE(firstLine, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("camcaptions: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.substr(firstLine + 1), "Try 'camcaptions --help'.\n") << r.err;
+    }
+    const auto help = RunCamcaptions({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: camcaptions", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("mpv --sub-file="), std::string::npos);
+}
