@@ -2,7 +2,7 @@
 # under the usual places of the prefix; CPack makes a Debian package of the same.
 include(GNUInstallDirs)
 
-install(TARGETS Mesker Camrelay sealcheck winmsg camfeed RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS Mesker Camrelay sealcheck winmsg camfeed camcaptions RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/mesker-open DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Mesker finds its launch word at ../share/mesker/launch-word from its own folder.
 install(FILES ${CMAKE_BINARY_DIR}/share/mesker/launch-word DESTINATION ${CMAKE_INSTALL_DATADIR}/mesker)
@@ -12,6 +12,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/desktop/mesker.svg ${PROJECT_SOURCE_DIR
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/man/Mesker.1 ${PROJECT_SOURCE_DIR}/docs/man/Camrelay.1
               ${PROJECT_SOURCE_DIR}/docs/man/sealcheck.1 ${PROJECT_SOURCE_DIR}/docs/man/winmsg.1
+              ${PROJECT_SOURCE_DIR}/docs/man/camcaptions.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)

@@ -1,5 +1,7 @@
 #include "tools/camcaptions/avi_structure.h"
 
+#include <algorithm>
+
 #include "platform/vfw/avi_layout.h"
 #include "platform/win32/little_endian.h"
 #include "tools/camcaptions/read_error.h"
@@ -34,6 +36,9 @@ std::vector<SuperIndexEntry> ReadSuperIndex(ReadOnlyFile& file, const Chunk& ind
                                       kSuperIndexEntryBytes);
         entries[i] = {GetLE64(e), GetLE32(e + 8)};  // qwOffset, dwSize
     }
+    // In file order, so each segment's entry is found by bisection, also among many.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const SuperIndexEntry& a, const SuperIndexEntry& b) { return a.offset < b.offset; });
     return entries;
 }
 

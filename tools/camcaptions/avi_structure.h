@@ -24,7 +24,7 @@ struct StreamHeader {
     DWORD scale = 0;    // dwScale
     DWORD rate = 0;     // dwRate: samples per second = rate / scale
     DWORD start = 0;    // dwStart: position of the first sample
-    std::vector<SuperIndexEntry> superIndex;
+    std::vector<SuperIndexEntry> superIndex;  // by offset
 };
 
 // Where a segment's samples may lie.

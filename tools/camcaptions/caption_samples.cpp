@@ -1,5 +1,6 @@
 #include "tools/camcaptions/caption_samples.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/vfw/avi_layout.h"
@@ -25,9 +26,9 @@ bool Inside(const MoviList& movi, uint64_t offset)
 
 const SuperIndexEntry* SuperEntryIn(const StreamHeader& stream, const MoviList& movi)
 {
-    for (const SuperIndexEntry& e : stream.superIndex)
-        if (Inside(movi, e.offset)) return &e;
-    return nullptr;
+    const auto e = std::lower_bound(stream.superIndex.begin(), stream.superIndex.end(), movi.fourcc,
+                                    [](const SuperIndexEntry& entry, uint64_t at) { return entry.offset < at; });
+    return e != stream.superIndex.end() && Inside(movi, e->offset) ? &*e : nullptr;
 }
 
 // A segment that some stream's super index points into was closed (or is kept indexed while
