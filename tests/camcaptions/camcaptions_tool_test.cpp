@@ -161,6 +161,29 @@ TEST_F(CamcaptionsTest, ASealedRecordingReadsAsBeforeAndNeitherChanges)
     EXPECT_EQ(avi_check::Run({SEALCHECK_BINARY, avi}).exitCode, 0) << "the seal still verifies";
 }
 
+TEST_F(CamcaptionsTest, AnOversizedCaptionIsCutWithAWarning)
+{
+    const std::string avi = dir.File("big.avi");
+    std::string huge(1536 * 1024, 'x');
+    huge.back() = '\0';
+    RecordSamples(avi, 2, {{0, huge}});
+    const auto r = RunCamcaptions({"--json", avi});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "camcaptions: " + avi +
+                         ": the caption at position 0 holds 1572864 bytes; only the first 1048576 are shown\n");
+    const auto jq = avi_check::Run({"jq", ".texts[0] | length"}, r.out);
+    EXPECT_EQ(jq.out, "1048576\n");
+}
+
+TEST_F(CamcaptionsTest, AFailedOutputIsAnErrorToo)
+{
+    const std::string avi = dir.File("cam1.avi");
+    RecordAsCamrelay(avi, Session());
+    const auto r = avi_check::Run({"bash", "-c", "exec \"$0\" \"$1\" > /dev/full", CAMCAPTIONS_BINARY, avi});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "camcaptions: cannot write the captions: No space left on device\n");
+}
+
 namespace {
 
 struct BadInput {

@@ -36,9 +36,9 @@ std::vector<long long> Field(const std::string& output, const std::string& key)
 
 std::vector<ShownCue> ProbeSubtitles(const std::string& path)
 {
-    const std::string out =
-        Run({"ffprobe", "-v", "error", "-show_entries", "packet=pts,duration,data", "-show_data", "-of", "default", path})
-            .out;
+    const std::string out = Run({"ffprobe", "-v", "error", "-show_entries", "packet=pts,duration,data", "-show_data",
+                                 "-of", "default", path})
+                                .out;
     const std::vector<long long> pts = Field(out, "pts"), durations = Field(out, "duration");
     const std::vector<std::string> texts = avi_check::ParseTextPackets(out);
     std::vector<ShownCue> cues;
@@ -49,7 +49,8 @@ std::vector<ShownCue> ProbeSubtitles(const std::string& path)
 
 std::string SubtitleCodec(const std::string& path)
 {
-    std::string name = Run({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", path}).out;
+    std::string name =
+        Run({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", path}).out;
     while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
     return name;
 }

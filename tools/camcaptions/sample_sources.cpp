@@ -99,7 +99,7 @@ bool AddFromIdx1(ReadOnlyFile& file, const ByteRange& idx1, const MoviList& movi
         const int stream = StreamOfSampleChunk(GetLE32(e));
         size_t which = 0;
         while (which < streams.size() && streams[which]->Stream() != stream) ++which;
-        if (which == streams.size()) continue;
+        if (which == streams.size()) continue;  // another stream's sample
         // dwChunkOffset is of the chunk header, from the 'movi' fourcc.
         const uint64_t offset = movi.fourcc + GetLE32(e + 8) + kChunkHeaderBytes;
         const uint32_t size = GetLE32(e + 12);
@@ -115,7 +115,8 @@ void AddFromMoviChunks(ReadOnlyFile& file, const MoviList& movi, const std::vect
 {
     ForEachChunk(file, MoviDataStart(movi), movi.end, [&](const Chunk& c) {
         if (c.cutShort) return false;
-        if (StreamSamples* s = FindStream(streams, StreamOfSampleChunk(c.id))) s->Add(c.dataStart, uint32_t(c.DataSize()));
+        StreamSamples* s = FindStream(streams, StreamOfSampleChunk(c.id));
+        if (s) s->Add(c.dataStart, uint32_t(c.DataSize()));
         return true;
     });
 }
