@@ -57,6 +57,10 @@ uint32_t ReadOnlyFile::U32(uint64_t offset)
 
 std::vector<uint8_t> ReadOnlyFile::Copy(uint64_t offset, size_t n)
 {
+    if (n <= kWindowBytes) {
+        const uint8_t* bytes = Bytes(offset, n);  // neighbouring small samples share one read
+        return std::vector<uint8_t>(bytes, bytes + n);
+    }
     if (!Holds(offset, n))
         throw ReadError(m_path, "truncated: " + std::to_string(n) + " bytes at offset " + std::to_string(offset) +
                                     " lie past the end of the file");
