@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 
 #include "export/avi_cvrt_inst.h"
 #include "platform/vfw/avi_writer.h"
@@ -231,3 +233,52 @@ TEST_P(IndexDamageTest, ChunksAreWalkedWhereAnIndexCannotBeTrusted)
 
 INSTANTIATE_TEST_SUITE_P(Damages, IndexDamageTest, testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A copy of `bytes` with a few size-like fields, bytes or the length changed at random.
+std::string Mutated(const std::string& bytes, std::mt19937& random)
+{
+    std::string out = bytes;
+    const uint32_t extremes[] = {0, 1, 4, 8, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFF0u, 0xFFFFFFFFu};
+    const int changes = 1 + int(random() % 6);
+    for (int i = 0; i < changes && out.size() > 8; ++i) {
+        const size_t at = random() % (out.size() - 4);
+        switch (random() % 3) {
+        case 0:
+            out[at] = char(random());
+            break;
+        case 1: {
+            const uint32_t v = random() % 2 ? extremes[random() % 8] : uint32_t(random());
+            for (int k = 0; k < 4; ++k) out[(at & ~size_t(3)) + k] = char(v >> (8 * k));
+            break;
+        }
+        default:
+            out.resize(random() % out.size());
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(HostileRecordingTest, DamagedFilesGiveCaptionsOrOneErrorLineNeverACrash)
+{
+    TempDir dir;
+    const std::string seedPath = dir.File("seed.avi");
+    {
+        const SegmentLimit limit(16 * 1024);
+        RecordSamples(seedPath, 30, {{0, std::string("a\0b\0", 4)}, {3, "c"}, {20, "late"}, {35, "after"}});
+    }
+    const std::vector<unsigned char> seed = testing_support::ReadAll(seedPath);
+    std::mt19937 random(12);
+    for (int n = 0; n < 150; ++n) {
+        const std::string path = dir.File("damaged.avi");
+        WriteText(path, Mutated(std::string(seed.begin(), seed.end()), random));
+        const auto r = RunCamcaptions({n % 2 ? "--json" : "--srt", path});
+        ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << "run " << n << ": exit " << r.exitCode << " " << r.err;
+        if (r.exitCode == 1) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "run " << n << ": " << r.err;
+        }
+    }
+}
