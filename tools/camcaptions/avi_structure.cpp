@@ -109,7 +109,7 @@ void ReadFirstSegment(ReadOnlyFile& file, const Chunk& riff, AviStructure& avi)
             avi.streams = ReadHeaderList(file, c);
             haveHead = true;
         } else if (c.IsList(vfw::kFccMovi) && avi.segments.empty()) {
-            avi.segments.push_back({c.dataStart, c.dataEnd});
+            avi.segments.push_back({c.dataStart, c.dataEnd, riff.offset, riff.dataEnd});
         } else if (c.id == vfw::kFccIdx1 && !avi.idx1) {
             avi.idx1 = ByteRange{c.dataStart, c.dataEnd};
         }
@@ -123,7 +123,7 @@ void ReadLaterSegment(ReadOnlyFile& file, const Chunk& riff, AviStructure& avi)
 {
     ForEachChunk(file, riff.ChildrenStart(), riff.dataEnd, [&](const Chunk& c) {
         if (!c.IsList(vfw::kFccMovi)) return true;
-        avi.segments.push_back({c.dataStart, c.dataEnd});
+        avi.segments.push_back({c.dataStart, c.dataEnd, riff.offset, riff.dataEnd});
         return false;
     });
 }

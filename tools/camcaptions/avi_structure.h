@@ -27,10 +27,12 @@ struct StreamHeader {
     std::vector<SuperIndexEntry> superIndex;  // by offset
 };
 
-// Where a segment's samples may lie.
+// Where a segment's samples may lie (its movi list), and its indexes (anywhere in its RIFF).
 struct MoviList {
     uint64_t fourcc = 0;  // offset of the list type 'movi'; idx1 and ix## offsets count from here
     uint64_t end = 0;     // first byte after the list's data
+    uint64_t riffBegin = 0;  // of the segment's RIFF header
+    uint64_t riffEnd = 0;    // first byte after its data
 };
 
 struct ByteRange {

@@ -21,17 +21,17 @@ int FindStream(const AviStructure& avi, DWORD type, DWORD handler, bool anyHandl
 
 bool Inside(const MoviList& movi, uint64_t offset)
 {
-    return offset >= movi.fourcc && offset < movi.end;
+    return offset >= movi.riffBegin && offset < movi.riffEnd;
 }
 
 const SuperIndexEntry* SuperEntryIn(const StreamHeader& stream, const MoviList& movi)
 {
-    const auto e = std::lower_bound(stream.superIndex.begin(), stream.superIndex.end(), movi.fourcc,
+    const auto e = std::lower_bound(stream.superIndex.begin(), stream.superIndex.end(), movi.riffBegin,
                                     [](const SuperIndexEntry& entry, uint64_t at) { return entry.offset < at; });
     return e != stream.superIndex.end() && Inside(movi, e->offset) ? &*e : nullptr;
 }
 
-// A segment that some stream's super index points into was closed (or is kept indexed while
+// A segment whose RIFF some stream's super index points into was closed (or is kept indexed while
 // written): a stream it lists no index for has no samples there.
 bool SegmentIndexed(const AviStructure& avi, const MoviList& movi)
 {

@@ -81,8 +81,8 @@ StreamSamples* FindStream(const std::vector<StreamSamples*>& streams, int stream
 
 bool AddFromStdIndex(ReadOnlyFile& file, const SuperIndexEntry& entry, const MoviList& movi, StreamSamples& samples)
 {
-    if (entry.offset < MoviDataStart(movi)) return false;
-    const std::optional<Chunk> ix = ReadChunk(file, entry.offset, movi.end);
+    if (entry.offset < movi.riffBegin) return false;
+    const std::optional<Chunk> ix = ReadChunk(file, entry.offset, movi.riffEnd);
     if (!ix || ix->cutShort || !IsStdIndexOf(ix->id, samples.Stream())) return false;
     Found found;
     if (!ReadStdIndexEntries(file, *ix, movi, samples.Stream(), found)) return false;

@@ -1,7 +1,7 @@
 // Three ways to find a segment's samples of a stream, most trusted first: its standard index
-// (ix##, which the super index points to), the first segment's idx1, and a walk over the movi
-// list's chunks, which also serves files of a killed writer that have no index yet. An index
-// that points outside its movi list is not used.
+// (ix##, which the super index points to, within the segment's RIFF), the first segment's idx1,
+// and a walk over the movi list's chunks, which also serves files of a killed writer that have
+// no index yet. An index that points outside its movi list is not used.
 #pragma once
 
 #include <vector>
@@ -13,7 +13,7 @@
 namespace camcaptions {
 
 // Adds the samples listed by the ix## chunk at `entry`; false (and nothing added) when that is
-// no sound standard index of this stream inside `movi`.
+// no sound standard index of this stream inside the segment, pointing inside `movi`.
 bool AddFromStdIndex(ReadOnlyFile& file, const SuperIndexEntry& entry, const MoviList& movi, StreamSamples& samples);
 
 // Adds the samples of every stream in `streams` listed by idx1; false (and nothing added)
