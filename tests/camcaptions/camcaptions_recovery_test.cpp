@@ -267,7 +267,7 @@ TEST(HostileRecordingTest, DamagedFilesGiveCaptionsOrOneErrorLineNeverACrash)
     TempDir dir;
     const std::string seedPath = dir.File("seed.avi");
     {
-        const SegmentLimit limit(16 * 1024);
+        const SegmentLimit limit(4 * 1024);  // several segments, each with its indexes
         RecordSamples(seedPath, 30, {{0, std::string("a\0b\0", 4)}, {3, "c"}, {20, "late"}, {35, "after"}});
     }
     const std::vector<unsigned char> seed = testing_support::ReadAll(seedPath);
