@@ -183,6 +183,11 @@ const IndexDamage kDamages[] = {
      [](const std::string& avi) {
          Poke32(avi, DataOf(*CaptionStreamList(avi_check::RiffFile(avi)).Find("indx")) + 4, 0xFFFFFFFFu);
      }},
+    {"LastSegmentsCaptionIndexNotYetListed",  // killed while closing the last segment
+     [](const std::string& avi) {
+         const uint64_t inUse = DataOf(*CaptionStreamList(avi_check::RiffFile(avi)).Find("indx")) + 4;
+         Poke32(avi, inUse, avi_check::RiffFile(avi).U32(inUse) - 1);
+     }},
     {"StandardIndexPointsOutsideItsSegment",
      [](const std::string& avi) {
          const avi_check::RiffFile f(avi);

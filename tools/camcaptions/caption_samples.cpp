@@ -31,8 +31,6 @@ const SuperIndexEntry* SuperEntryIn(const StreamHeader& stream, const MoviList& 
     return e != stream.superIndex.end() && Inside(movi, e->offset) ? &*e : nullptr;
 }
 
-// A segment whose RIFF some stream's super index points into was closed (or is kept indexed while
-// written): a stream it lists no index for has no samples there.
 bool SegmentIndexed(const AviStructure& avi, const MoviList& movi)
 {
     for (const StreamHeader& s : avi.streams)
@@ -40,12 +38,16 @@ bool SegmentIndexed(const AviStructure& avi, const MoviList& movi)
     return false;
 }
 
-// Whether a stream's samples of this segment must be found by walking its chunks: not when
-// the segment is indexed and the stream's own super index, listing other segments, leaves it out.
-bool NeedsWalk(const AviStructure& avi, const StreamSamples& s, const MoviList& movi)
+// Whether a stream's samples of a segment must be found by walking its chunks. Not when the
+// segment was closed (another segment follows it, which the writer begins only after listing
+// the closed one's indexes for every stream), it is indexed, and the stream's super index lists
+// other segments but leaves this one out: the stream has no samples there.
+bool NeedsWalk(const AviStructure& avi, const StreamSamples& s, size_t number)
 {
+    const MoviList& movi = avi.segments[number];
     const StreamHeader& own = avi.streams[s.Stream()];
-    return own.superIndex.empty() || SuperEntryIn(own, movi) || !SegmentIndexed(avi, movi);
+    const bool closed = number + 1 < avi.segments.size();
+    return !closed || own.superIndex.empty() || SuperEntryIn(own, movi) || !SegmentIndexed(avi, movi);
 }
 
 void AddSegment(ReadOnlyFile& file, const AviStructure& avi, size_t number, const std::vector<StreamSamples*>& wanted)
@@ -60,7 +62,7 @@ void AddSegment(ReadOnlyFile& file, const AviStructure& avi, size_t number, cons
     if (number == 0 && avi.idx1 && AddFromIdx1(file, *avi.idx1, movi, missing)) return;
     std::vector<StreamSamples*> walk;
     for (StreamSamples* s : missing)
-        if (NeedsWalk(avi, *s, movi)) walk.push_back(s);
+        if (NeedsWalk(avi, *s, number)) walk.push_back(s);
     if (!walk.empty()) AddFromMoviChunks(file, movi, walk);
 }
 
