@@ -287,3 +287,53 @@ TEST(HostileRecordingTest, DamagedFilesGiveCaptionsOrOneErrorLineNeverACrash)
         }
     }
 }
+
+namespace {
+
+// Five frames and a caption at position 4 as the file's last chunk; the writer then stops
+// without finishing the file, as a killed one does.
+std::string RecordStoppedAfterACaption(const TempDir& dir, const std::string& caption)
+{
+    const std::string path = dir.File("stopped.avi");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        vfw_test::OpenFile f;
+        BITMAPINFOHEADER h = vfw_test::Bitmap(16, 8);
+        DWORD four = 4;
+        if (f.Open(path) != AVIERR_OK) _exit(2);
+        PAVISTREAM video = f.Add(vfw_test::VideoInfo(16, 8));
+        PAVISTREAM text = f.Add(vfw_test::TextInfo(16, 8));
+        if (AVIStreamSetFormat(video, 0, &h, sizeof h) != AVIERR_OK ||
+            AVIStreamSetFormat(text, 0, &four, sizeof four) != AVIERR_OK)
+            _exit(3);
+        std::vector<uint8_t> bits(h.biSizeImage, 0x40);
+        for (int n = 0; n < 5; ++n)
+            if (AVIStreamWrite(video, n, 1, bits.data(), LONG(bits.size()), AVIIF_KEYFRAME, nullptr, nullptr)) _exit(4);
+        std::string bytes = caption;
+        if (AVIStreamWrite(text, 4, 1, bytes.data(), LONG(bytes.size()), AVIIF_KEYFRAME, nullptr, nullptr)) _exit(5);
+        _exit(0);  // no finishing: the file stays as the writer left it
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return path;
+}
+
+}  // namespace
+
+TEST(StoppedRecordingTest, ACaptionSampleCutOffWhileGrowingKeepsItsWholeTexts)
+{
+    TempDir dir;
+    const std::string caption("last!\0", 6);  // even, so no pad byte follows
+    const std::string avi = RecordStoppedAfterACaption(dir, caption);
+    const uint64_t end = testing_support::ReadAll(avi).size();
+    // A second text added to the sample, and its chunk size raised, but the RIFF and movi
+    // sizes not yet: the writer stopped in the middle of adding a caption to the position.
+    {
+        std::ofstream(avi, std::ios::binary | std::ios::app) << std::string("more!\0", 6);
+    }
+    Poke32(avi, end - caption.size() - 4, uint32_t(2 * caption.size()));
+    const auto r = RunCamcaptions({avi});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "1\n00:00:00,400 --> 00:00:00,500\nlast!\n\n");
+}

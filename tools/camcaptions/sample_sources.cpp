@@ -114,9 +114,10 @@ bool AddFromIdx1(ReadOnlyFile& file, const ByteRange& idx1, const MoviList& movi
 void AddFromMoviChunks(ReadOnlyFile& file, const MoviList& movi, const std::vector<StreamSamples*>& streams)
 {
     ForEachChunk(file, MoviDataStart(movi), movi.end, [&](const Chunk& c) {
-        if (c.cutShort) return false;
         StreamSamples* s = FindStream(streams, StreamOfSampleChunk(c.id));
-        if (s) s->Add(c.dataStart, uint32_t(c.DataSize()));
+        // A caption sample being extended in place by a writer that was stopped before the list
+        // grew with it: its texts up to the list's end are whole.
+        if (s && (!c.cutShort || s->KeepsData())) s->Add(c.dataStart, uint32_t(c.DataSize()));
         return true;
     });
 }

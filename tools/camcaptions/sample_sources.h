@@ -21,8 +21,8 @@ bool AddFromStdIndex(ReadOnlyFile& file, const SuperIndexEntry& entry, const Mov
 bool AddFromIdx1(ReadOnlyFile& file, const ByteRange& idx1, const MoviList& movi,
                  const std::vector<StreamSamples*>& streams);
 
-// Adds the samples of every stream in `streams` in the order their chunks lie in `movi`; a
-// chunk that runs past the list's end (being written when the writer stopped) is left out.
+// Adds the samples of every stream in `streams` in the order their chunks lie in `movi`. Of a
+// chunk that runs past the list's end only a caption sample counts, with the bytes up to there.
 void AddFromMoviChunks(ReadOnlyFile& file, const MoviList& movi, const std::vector<StreamSamples*>& streams);
 
 }  // namespace camcaptions

@@ -18,6 +18,7 @@ public:
     StreamSamples(int stream, uint64_t start, bool keepData) : m_stream(stream), m_next(start), m_keep(keepData) {}
 
     int Stream() const { return m_stream; }
+    bool KeepsData() const { return m_keep; }
     void Add(uint64_t offset, uint32_t size)
     {
         if (m_keep && size > 0) m_data.push_back({m_next, offset, size});
