@@ -220,6 +220,14 @@ const BadInput kBadInputs[] = {
          return path;
      },
      "is not a regular file"},
+    {"Device", [](const TempDir&) { return std::string("/dev/zero"); }, "is not a regular file"},
+    {"LinkToADevice",
+     [](const TempDir& dir) {
+         const std::string path = dir.File("link.avi");
+         std::filesystem::create_symlink("/dev/zero", path);
+         return path;
+     },
+     "is not a regular file"},
     {"Empty", [](const TempDir& dir) { return Written(dir, ""); }, "not an AVI file"},
     {"Text", [](const TempDir& dir) { return Written(dir, "1\n00:00:00,000 --> 00:00:01,000\nhello\n\n"); },
      "not an AVI file"},

@@ -12,15 +12,26 @@
 
 namespace camcaptions {
 
-// Non-blocking, so that a planted FIFO cannot make the open wait for a writer.
-ReadOnlyFile::ReadOnlyFile(const std::string& path) : m_path(path)
+namespace {
+
+void RefuseNonRegular(const std::string& path, const struct stat& st)
 {
-    m_fd.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!m_fd.Valid()) throw ReadError(path, "cannot open", errno);
-    struct stat st {};
-    if (::fstat(m_fd.Get(), &st) != 0) throw ReadError(path, "cannot examine", errno);
     if (S_ISDIR(st.st_mode)) throw ReadError(path, "is a folder, not an AVI file");
     if (!S_ISREG(st.st_mode)) throw ReadError(path, "is not a regular file");
+}
+
+}  // namespace
+
+// Devices and FIFOs are refused before they are opened (opening one may act on it), and the
+// open is non-blocking, so that a FIFO planted in between cannot make it wait for a writer.
+ReadOnlyFile::ReadOnlyFile(const std::string& path) : m_path(path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) RefuseNonRegular(path, st);
+    m_fd.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!m_fd.Valid()) throw ReadError(path, "cannot open", errno);
+    if (::fstat(m_fd.Get(), &st) != 0) throw ReadError(path, "cannot examine", errno);
+    RefuseNonRegular(path, st);
     m_size = uint64_t(st.st_size);
 }
 
