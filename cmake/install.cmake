@@ -12,7 +12,7 @@ set(QT_PACKAGE_NAME quorin-tamblex)
 set(QT_LIBRARY_PACKAGE libcamrelay-client1)
 set(QT_DEV_PACKAGE libcamrelay-client-dev)
 
-install(TARGETS Mesker Camrelay sealcheck winmsg camfeed RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+install(TARGETS Mesker Camrelay sealcheck winmsg camfeed camcaptions RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/mesker-open DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 # Mesker finds its launch word at ../share/mesker/launch-word from its own folder.
 install(FILES ${CMAKE_BINARY_DIR}/share/mesker/launch-word DESTINATION ${CMAKE_INSTALL_DATADIR}/mesker
@@ -105,8 +105,9 @@ Camrelay writes camera recordings into AVI files (MPEG-4 Part 2 video and a
 caption stream) for up to 32 cameras, driven through window messages and small
 exchange files. Mesker appends a 56-byte CRC-32 seal to a batch of AVI files,
 verifies seals and shows each file's state; sealcheck does the same on the
-command line. Also winmsg, which sends window messages to both, and camfeed, a
-sample controlling application.")
+command line. Also winmsg, which sends window messages to both, camfeed, a
+sample controlling application, and camcaptions, which prints a recording's
+captions as subtitles.")
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${QT_LIBRARY_PACKAGE})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
