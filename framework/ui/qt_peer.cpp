@@ -1,6 +1,8 @@
 #include "framework/ui/qt_peer.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QVariant>
 #include <QIcon>
 #include <QPixmap>
 #include <algorithm>
@@ -138,7 +140,25 @@ void QtWindowPeer::Invalidate()
 
 void QtWindowPeer::UpdateNow()
 {
-    if (m_widget && m_widget->isVisible()) m_widget->repaint();
+    if (!m_widget || !m_widget->isVisible()) return;
+    // A screen shows a new picture about 60 times a second: a window painted more often than
+    // that paints for nobody. Within a frame of the last paint, the change stays pending and is
+    // painted by the next paint or when the loop (or a message check) next runs.
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    constexpr qint64 kFrameNs = 16'000'000;
+    QWidget* window = m_widget->window();
+    const QVariant last = window->property("fwLastPaintNs");
+    const qint64 now = clock.nsecsElapsed();
+    if (last.isValid() && now - last.toLongLong() < kFrameNs) {
+        m_widget->update();
+        return;
+    }
+    window->setProperty("fwLastPaintNs", now);
+    m_widget->repaint();
 }
 
 void QtWindowPeer::ApplyText()
