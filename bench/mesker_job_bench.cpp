@@ -1,6 +1,6 @@
 // A job of 10,000 small files sealed by Mesker's window (the job form view on the offscreen
 // platform, its main window shown) against sealcheck sealing the same files.
-// Goal: Mesker's run takes at most 2 times sealcheck's. Usage: mesker_job_bench [FILES]
+// Goal: Mesker's run takes at most 2 times sealcheck's. Usage: mesker_job_bench [FILES [BYTES]]
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -28,7 +28,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 int kFiles = 10000;  // or the first argument
-constexpr size_t kFileSize = 2000;
+size_t kFileSize = 2000;  // or the second argument
 
 double Since(Clock::time_point t0)
 {
@@ -61,6 +61,7 @@ CMeskerView* FirstView(CDocument* doc)
 int main(int argc, char** argv)
 {
     if (argc > 1) kFiles = std::max(1, std::atoi(argv[1]));
+    if (argc > 2) kFileSize = size_t(std::max(8, std::atoi(argv[2])));
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication qt(argc, argv);
     fw::ui::Session session;
