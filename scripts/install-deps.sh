@@ -10,6 +10,7 @@ packages=(
   libavcodec-dev libavutil-dev libyuv-dev ffmpeg
   zlib1g-dev libisal-dev
   libgtest-dev libgmock-dev
+  xvfb openbox x11-utils
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   "$@"
 )

@@ -5,9 +5,11 @@
 #include <QVariant>
 #include <QIcon>
 #include <QPixmap>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <utility>
 
 #include "framework/controls.h"
 #include "framework/ui/dialog_font.h"
@@ -219,7 +221,16 @@ void QtWindowPeer::ApplyGeometry()
         m_widget->setGeometry(r.left - parent.left, r.top - parent.top, width, height);
         return;
     }
+    // The outer frame goes to the window's position. Qt knows the frame only once the window
+    // manager has framed the window, and its replies come late, so the position is held for a
+    // moment (KeepFramePosition).
+    m_askedFramePos = QPoint(r.left, r.top);  // before the move, whose event comes at once
+    m_askedAt.start();
+    m_corrections = 0;
     m_widget->move(r.left, r.top);
+    // A window manager that frames the window without moving it sends no move: look for the
+    // frame a few times a second while the position is held.
+    if (m_widget->frameGeometry() == m_widget->geometry()) WatchForFrame();
     if (m_wnd.GetStyle() & WS_THICKFRAME) {
         m_widget->setMinimumSize(0, 0);
         m_widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -227,6 +238,33 @@ void QtWindowPeer::ApplyGeometry()
     } else {
         m_widget->setFixedSize(width, height);  // no sizing border: the user cannot resize it
     }
+}
+
+void QtWindowPeer::WatchForFrame()
+{
+    if (!m_frameWatch) {
+        m_frameWatch = new QTimer(m_context.get());
+        m_frameWatch->setInterval(kFrameWatchMs);
+        QObject::connect(m_frameWatch, &QTimer::timeout, m_context.get(), [this] {
+            KeepFramePosition();
+            if (!m_askedFramePos) m_frameWatch->stop();
+        });
+    }
+    m_frameWatch->start();
+}
+
+bool QtWindowPeer::KeepFramePosition()
+{
+    if (!m_askedFramePos || !m_widget) return false;
+    if (m_askedAt.elapsed() > kHoldMs || m_corrections >= kMaxCorrections) {
+        m_askedFramePos.reset();  // from here on, moves are the user's or the window manager's
+        return false;
+    }
+    const QRect frame = m_widget->frameGeometry();
+    if (frame == m_widget->geometry() || frame.topLeft() == *m_askedFramePos) return false;  // not framed yet, or there
+    ++m_corrections;
+    m_widget->move(*m_askedFramePos);
+    return true;
 }
 
 void QtWindowPeer::ApplyShowState()
