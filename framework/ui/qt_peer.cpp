@@ -2,10 +2,10 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QVariant>
 #include <QIcon>
 #include <QPixmap>
 #include <QTimer>
+#include <QVariant>
 #include <algorithm>
 #include <cctype>
 #include <map>

@@ -5,8 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -72,6 +72,8 @@ private:
     void ApplyEnabled();
     void ApplyFont();
     Qt::WindowFlags TopLevelFlags() const;
+    // Checks the frame's place a few times a second while the program's position is held.
+    void WatchForFrame();
 
     CWnd& m_wnd;
     QPointer<QWidget> m_widget;
@@ -84,7 +86,6 @@ private:
     QElapsedTimer m_askedAt;
     int m_corrections = 0;
     QPointer<QTimer> m_frameWatch;
-    void WatchForFrame();
     static constexpr qint64 kHoldMs = 1500;  // replies to the program's moves come within this
     static constexpr int kMaxCorrections = 3;
     static constexpr int kFrameWatchMs = 50;
