@@ -39,6 +39,7 @@ LRESULT CCamrelayDlg::OnCamOpen(WPARAM wParam, LPARAM)
     m_pCameras[nCamera] = new AAviCvrtInst(nCamera, strPath);
     m_pCameras[nCamera]->AddRef();
     m_pCameras[nCamera]->Create(&format);
+    NoteRecordingOpened(strPath);
     return 0;
 }
 
@@ -52,6 +53,7 @@ LRESULT CCamrelayDlg::OnCamWrite(WPARAM wParam, LPARAM lParam)
     if (m_pCameras[nCamera] && CFile::GetStatus(strExchange.c_str(), status)) {
         const LONG lWritten = WriteRequest(*m_pCameras[nCamera], strExchange, lParam, m_frameBits);
         camrelay::WriteResult(strExchange, lWritten);
+        if (lParam == CAM_WRITE_FRAME && lWritten > 0) ++m_nFramesStored;
     }
     GuardDriveC(nCamera);
     return 0;

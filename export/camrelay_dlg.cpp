@@ -1,9 +1,25 @@
 #include "export/camrelay_dlg.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "export/camrelay_resources.h"
 #include "framework/message_map.h"
+
+namespace {
+
+// The value fields are refreshed at most four times a second, however fast frames arrive.
+constexpr UINT_PTR kValueFieldsTimer = 1;
+constexpr UINT kValueFieldsPeriodMs = 250;
+
+CString FreeMegabytesText(const camrelay::FreeSpaceSource& source)
+{
+    uint64_t freeBytes = 0;
+    if (!source || !source(&freeBytes)) return {};
+    return std::to_string(freeBytes >> 20) + " MB";
+}
+
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CCamrelayDlg, CDialog)
     ON_WM_PAINT()
@@ -12,6 +28,7 @@ BEGIN_MESSAGE_MAP(CCamrelayDlg, CDialog)
     ON_MESSAGE(WM_CAM_CLOSE, OnCamClose)
     ON_MESSAGE(WM_CAM_WRITE, OnCamWrite)
     ON_WM_CLOSE()
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CCamrelayDlg::CCamrelayDlg() : CDialog(IDD_CAMRELAY_DIALOG, nullptr), m_pCameras{}
@@ -39,6 +56,7 @@ BOOL CCamrelayDlg::OnInitDialog()
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     for (AAviCvrtInst*& camera : m_pCameras) camera = nullptr;
+    SetTimer(kValueFieldsTimer, kValueFieldsPeriodMs);  // the fields stay as the template has them until then
     return TRUE;  // the focus goes to the first control
 }
 
@@ -98,4 +116,36 @@ void CCamrelayDlg::FinishService()
     m_bServiceFinished = true;
     for (int nCamera = 0; nCamera < camrelay::kCameraSlots; ++nCamera) ReleaseCamera(nCamera);
     AVIFileExit();
+}
+
+void CCamrelayDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == kValueFieldsTimer) RefreshValueFields();
+}
+
+int CCamrelayDlg::OpenCameras() const
+{
+    int nOpen = 0;
+    for (const AAviCvrtInst* camera : m_pCameras)
+        if (camera) ++nOpen;
+    return nOpen;
+}
+
+void CCamrelayDlg::RefreshValueFields()
+{
+    const std::array<int, 4> ids = {IDC_DESTINATION, IDC_REMAINING, IDC_CAMERAS, IDC_FRAMES};
+    const std::array<CString, 4> values = {m_strDestination, FreeMegabytesText(m_freeSpaceOfDriveC),
+                                           std::to_string(OpenCameras()), std::to_string(m_nFramesStored)};
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (values[i] == m_shownValues[i] || !GetDlgItem(ids[i])) continue;
+        SetDlgItemText(ids[i], values[i].c_str());
+        m_shownValues[i] = values[i];
+    }
+}
+
+void CCamrelayDlg::NoteRecordingOpened(const CString& strAviPath)
+{
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(strAviPath, error);
+    m_strDestination = (error ? std::filesystem::path(strAviPath) : full).lexically_normal().parent_path().string();
 }

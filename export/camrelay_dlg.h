@@ -2,9 +2,11 @@
 // messages to. It owns the table of the 32 camera writers, brackets all use of the AVI library
 // between its construction and its end, and ends the service, after finishing every open AVI
 // file, on "ABORT" (or Enter), Esc, or a close request (WM_CLOSE, also from SIGTERM, SIGINT
-// and SIGHUP).
+// and SIGHUP). Its value fields show the operator the recording, refreshed four times a second.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "export/avi_cvrt_inst.h"
@@ -26,6 +28,11 @@ public:
     // The image bytes of frame requests, kept between requests (no allocation per frame).
     std::vector<BYTE> m_frameBits;
 
+    // What the value fields show: the folder of the recording opened last and the frames
+    // stored since the start.
+    CString m_strDestination;
+    uint64_t m_nFramesStored = 0;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -38,6 +45,7 @@ protected:
     LRESULT OnCamClose(WPARAM wParam, LPARAM lParam);
     LRESULT OnCamWrite(WPARAM wParam, LPARAM lParam);
     void OnClose();
+    void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -46,9 +54,14 @@ private:
     void ReleaseCamera(int nCamera);
     // Closes the camera when drive C runs low.
     void GuardDriveC(int nCamera);
+    void NoteRecordingOpened(const CString& strAviPath);
     // Every camera released in slot order, then the AVI library ended; once only, however
     // many of the ways of ending run.
     void FinishService();
+    // Writes the value fields whose text changed, so an unchanged field is never repainted.
+    void RefreshValueFields();
+    int OpenCameras() const;
 
     bool m_bServiceFinished = false;
+    std::array<CString, 4> m_shownValues;  // Destination, Remaining, Cameras, Frames
 };

@@ -9,8 +9,8 @@
 constexpr UINT IDD_CAMRELAY_DIALOG = 102;
 constexpr UINT IDR_MAINFRAME = 128;
 
-// The value fields right of "Frames:", "Destination:", "Remaining:" and "Cameras:"; nothing
-// writes them.
+// The value fields right of "Frames:", "Destination:", "Remaining:" and "Cameras:"; the window
+// fills them for the operator, no controller reads them.
 constexpr int IDC_FRAMES = 16384;
 constexpr int IDC_DESTINATION = 16385;
 constexpr int IDC_REMAINING = 16386;

@@ -1,7 +1,7 @@
 #include "framework/file_find.h"
+#include "framework/wildcard_match.h"
 
 #include <dirent.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,9 +23,7 @@ std::string AbsoluteFolder(const std::string& folder)
 
 bool CFileFind::Matches(const std::string& pattern, const std::string& name)
 {
-    // "*.*" matches every name, also one without a dot.
-    const std::string p = pattern == "*.*" ? "*" : pattern;
-    return fnmatch(p.c_str(), name.c_str(), FNM_NOESCAPE | FNM_CASEFOLD) == 0;
+    return fw::WildcardMatch(pattern, name);
 }
 
 BOOL CFileFind::FindFile(const char* pattern, DWORD)
@@ -47,8 +45,8 @@ BOOL CFileFind::FindFile(const char* pattern, DWORD)
         struct stat st;
         const std::string full = (m_strRoot == "/" ? "" : m_strRoot) + "/" + e.name;
         if (stat(full.c_str(), &st) == 0 || lstat(full.c_str(), &st) == 0) {
-            e.size = uint64_t(st.st_size);
             e.directory = S_ISDIR(st.st_mode);
+            e.size = e.directory ? 0 : uint64_t(st.st_size);  // a folder reports no size, as on the platform
         }
         m_entries.push_back(std::move(e));
     }

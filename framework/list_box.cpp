@@ -71,15 +71,15 @@ LRESULT CListBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return GetCount();
     case LB_GETTEXT:
         if (!Valid(wParam)) return LB_ERR;
-        if (lParam) std::memcpy(reinterpret_cast<char*>(lParam), m_items[wParam].text.c_str(), m_items[wParam].text.size() + 1);
-        return LRESULT(m_items[wParam].text.size());
+        if (lParam) std::memcpy(reinterpret_cast<char*>(lParam), m_items[wParam]->text.c_str(), m_items[wParam]->text.size() + 1);
+        return LRESULT(m_items[wParam]->text.size());
     case LB_GETTEXTLEN:
-        return Valid(wParam) ? LRESULT(m_items[wParam].text.size()) : LB_ERR;
+        return Valid(wParam) ? LRESULT(m_items[wParam]->text.size()) : LB_ERR;
     case LB_GETITEMDATA:
-        return Valid(wParam) ? LRESULT(m_items[wParam].data) : LB_ERR;
+        return Valid(wParam) ? LRESULT(m_items[wParam]->data) : LB_ERR;
     case LB_SETITEMDATA:
         if (!Valid(wParam)) return LB_ERR;
-        m_items[wParam].data = ULONG_PTR(lParam);
+        m_items[wParam]->data = ULONG_PTR(lParam);
         ContentChanged();
         return LB_OKAY;
     case LB_GETTOPINDEX:
@@ -113,13 +113,13 @@ int CListBox::SortedPosition(const std::string& text) const
 {
     // After the items that sort equal, so equal texts keep the order in which they came.
     const auto it = std::upper_bound(m_items.begin(), m_items.end(), text,
-                                     [](const std::string& t, const Item& item) { return CompareTexts(t, item.text) < 0; });
+                                     [](const std::string& t, const std::unique_ptr<Item>& item) { return CompareTexts(t, item->text) < 0; });
     return int(it - m_items.begin());
 }
 
 LRESULT CListBox::Insert(int index, const char* text)
 {
-    m_items.insert(m_items.begin() + index, Item{text, 0});
+    m_items.insert(m_items.begin() + index, std::make_unique<Item>(Item{text, 0}));
     if (m_sel >= index) ++m_sel;
     ContentChanged();
     return index;
@@ -234,7 +234,7 @@ void CListBox::PaintItems(CDC& dc, const RECT& area, bool focused)
             if (selected) dc.FillSolidRect(&rect, kHighlight);
             dc.SetTextColor(selected ? kHighlightText : kWindowText);
             text.left += 2;
-            dc.DrawText(m_items[size_t(i)].text, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            dc.DrawText(m_items[size_t(i)]->text, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
             dc.SetBkColor(kWindow);
             dc.SetTextColor(kWindowText);
             continue;
@@ -248,7 +248,7 @@ void CListBox::PaintItems(CDC& dc, const RECT& area, bool focused)
         draw.hwndItem = this;
         draw.hDC = &dc;
         draw.rcItem = rect;
-        draw.itemData = m_items[size_t(i)].data;
+        draw.itemData = m_items[size_t(i)]->data;
         parent->SendMessage(WM_DRAWITEM, WPARAM(draw.CtlID), reinterpret_cast<LPARAM>(&draw));
         if (!fw::IsLiveWindow(this) || !m_hWnd) return;  // the parent closed it while drawing
     }

@@ -8,6 +8,7 @@
 // screen; the window backend shows the items this class paints.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,9 @@ private:
 
     static constexpr int kDefaultItemHeight = 16;
 
-    std::vector<Item> m_items;
+    // Held by pointer: a job's list of thousands has an item replaced (deleted and inserted)
+    // for every status, and moving pointers along is far cheaper than moving texts.
+    std::vector<std::unique_ptr<Item>> m_items;
     int m_top = 0;
     int m_sel = -1;
     int m_itemHeight = kDefaultItemHeight;

@@ -18,14 +18,16 @@ constexpr const char* kRecentFileSection = "Recent File List";
 constexpr const char* kRecentFileEntry = "File%d";
 
 // The platform's full path of a name: made absolute against the current folder and cleaned of
-// "." and ".." parts; wildcards are kept as they are.
+// "." and ".." parts; wildcards are kept as they are, and so is a closing "/" (such a pattern
+// names no entry, so it matches nothing rather than the folder itself).
 std::string FullPath(const std::string& path)
 {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     if (error) return path;
     std::string text = absolute.lexically_normal().string();
-    if (text.size() > 1 && text.back() == '/') text.pop_back();
+    const bool closingSlash = !path.empty() && path.back() == '/';
+    if (text.size() > 1 && text.back() == '/' && !closingSlash) text.pop_back();
     return text;
 }
 

@@ -1,6 +1,5 @@
-// The file dialog on a screen: Qt's own file dialog (the same on every desktop), run in its own
-// modal loop. Filters match without regard to letter case, as the platform's do, and "*.*" is
-// every file. Where no screen can show it (Qt's "offscreen" or "minimal" platform) the dialog
+// The file dialog on a screen: Qt's own file dialog (the same on every desktop) set up as the
+// platform's (platform_file_dialog.h), run in its own modal loop. Where no screen can show it (Qt's "offscreen" or "minimal" platform) the dialog
 // writes one line "[title] ..." to standard error and answers as cancelled, so unattended runs
 // never wait.
 #pragma once
@@ -20,8 +19,7 @@ public:
     bool Present(const FileDialogRequest& request, std::vector<std::string>& chosen) override;
     void CancelShown() override;
 
-    // The Qt name filters for the request's filters ("name (patterns)"), patterns made
-    // case-blind and "*.*" made "*".
+    // As PlatformFileDialog::NameFilters.
     static QStringList NameFilters(const std::vector<FileDialogFilter>& filters);
 
 private:

@@ -1,8 +1,11 @@
 #include "framework/ui/message_box_qt.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <vector>
 
 #include "framework/ui/input_gate.h"
@@ -26,6 +29,20 @@ std::vector<QMessageBox::StandardButton> ButtonList(UINT type)
     default:
         return {QMessageBox::Ok};
     }
+}
+
+// The platform makes a box wide enough for its caption; Qt sizes it by its text alone, so a
+// window manager cuts a long caption of a short message ("Qu...mblex"). A spacer as wide as the
+// caption in a bold face, with room for the caption's icon and buttons, widens the box.
+void MakeRoomForCaption(QMessageBox& box, const QString& caption)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont title = box.font();
+    title.setBold(true);
+    const int width = QFontMetrics(title).horizontalAdvance(caption) + kCaptionExtrasPixels;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 }  // namespace
@@ -96,6 +113,7 @@ int QtMessagePresenter::Present(const MessageBoxRequest& request)
     QMessageBox box(IconOfType(request.type), QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), ButtonsOfType(request.type));
     box.setDefaultButton(DefaultButtonOfType(request.type));
+    MakeRoomForCaption(box, box.windowTitle());
     box.setWindowModality(Qt::ApplicationModal);
     ModalLoopScope modal;
     const int pressed = box.exec();

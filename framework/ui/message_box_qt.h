@@ -26,6 +26,9 @@ private:
     StderrPresenter m_stderr;
 };
 
+// Beside its text, a box's caption needs room for the window manager's icon and buttons.
+constexpr int kCaptionExtrasPixels = 120;
+
 // The parts of a box's type as Qt's.
 QMessageBox::Icon IconOfType(UINT type);
 QMessageBox::StandardButtons ButtonsOfType(UINT type);

@@ -1,11 +1,15 @@
 #include "framework/ui/qt_peer.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QPixmap>
+#include <QTimer>
+#include <QVariant>
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <utility>
 
 #include "framework/controls.h"
 #include "framework/ui/dialog_font.h"
@@ -138,7 +142,25 @@ void QtWindowPeer::Invalidate()
 
 void QtWindowPeer::UpdateNow()
 {
-    if (m_widget && m_widget->isVisible()) m_widget->repaint();
+    if (!m_widget || !m_widget->isVisible()) return;
+    // A screen shows a new picture about 60 times a second: a window painted more often than
+    // that paints for nobody. Within a frame of the last paint, the change stays pending and is
+    // painted by the next paint or when the loop (or a message check) next runs.
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    constexpr qint64 kFrameNs = 16'000'000;
+    QWidget* window = m_widget->window();
+    const QVariant last = window->property("fwLastPaintNs");
+    const qint64 now = clock.nsecsElapsed();
+    if (last.isValid() && now - last.toLongLong() < kFrameNs) {
+        m_widget->update();
+        return;
+    }
+    window->setProperty("fwLastPaintNs", now);
+    m_widget->repaint();
 }
 
 void QtWindowPeer::ApplyText()
@@ -199,7 +221,16 @@ void QtWindowPeer::ApplyGeometry()
         m_widget->setGeometry(r.left - parent.left, r.top - parent.top, width, height);
         return;
     }
+    // The outer frame goes to the window's position. Qt knows the frame only once the window
+    // manager has framed the window, and its replies come late, so the position is held for a
+    // moment (KeepFramePosition).
+    m_askedFramePos = QPoint(r.left, r.top);  // before the move, whose event comes at once
+    m_askedAt.start();
+    m_corrections = 0;
     m_widget->move(r.left, r.top);
+    // A window manager that frames the window without moving it sends no move: look for the
+    // frame a few times a second while the position is held.
+    if (m_widget->frameGeometry() == m_widget->geometry()) WatchForFrame();
     if (m_wnd.GetStyle() & WS_THICKFRAME) {
         m_widget->setMinimumSize(0, 0);
         m_widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -207,6 +238,33 @@ void QtWindowPeer::ApplyGeometry()
     } else {
         m_widget->setFixedSize(width, height);  // no sizing border: the user cannot resize it
     }
+}
+
+void QtWindowPeer::WatchForFrame()
+{
+    if (!m_frameWatch) {
+        m_frameWatch = new QTimer(m_context.get());
+        m_frameWatch->setInterval(kFrameWatchMs);
+        QObject::connect(m_frameWatch, &QTimer::timeout, m_context.get(), [this] {
+            KeepFramePosition();
+            if (!m_askedFramePos) m_frameWatch->stop();
+        });
+    }
+    m_frameWatch->start();
+}
+
+bool QtWindowPeer::KeepFramePosition()
+{
+    if (!m_askedFramePos || !m_widget) return false;
+    if (m_askedAt.elapsed() > kHoldMs || m_corrections >= kMaxCorrections) {
+        m_askedFramePos.reset();  // from here on, moves are the user's or the window manager's
+        return false;
+    }
+    const QRect frame = m_widget->frameGeometry();
+    if (frame == m_widget->geometry() || frame.topLeft() == *m_askedFramePos) return false;  // not framed yet, or there
+    ++m_corrections;
+    m_widget->move(*m_askedFramePos);
+    return true;
 }
 
 void QtWindowPeer::ApplyShowState()

@@ -3,11 +3,14 @@
 // later parts extend (frames, list boxes, ...).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/window.h"
@@ -44,6 +47,12 @@ public:
     // The window a widget realizes, or null.
     static CWnd* WindowOf(const QWidget* widget);
 
+    // A top-level window moved shortly after the program moved it: when the window manager put
+    // it elsewhere (a move asked before the frame was known places the window inside its frame;
+    // a late reply to an earlier move), it is moved again so its outer frame is where the program
+    // asked, as the platform places it. True when it moved the window, so this move is not news.
+    bool KeepFramePosition();
+
     // Receiver for signal connections and parent of timers; they end with the peer.
     QObject* Context() const { return m_context.get(); }
 
@@ -63,12 +72,23 @@ private:
     void ApplyEnabled();
     void ApplyFont();
     Qt::WindowFlags TopLevelFlags() const;
+    // Checks the frame's place a few times a second while the program's position is held.
+    void WatchForFrame();
 
     CWnd& m_wnd;
     QPointer<QWidget> m_widget;
     std::unique_ptr<QObject> m_context;
     std::unique_ptr<WindowReach> m_reach;
     Painter* m_painter = nullptr;
+    // Where the program last put the outer frame, held for a moment while the window manager's
+    // replies to earlier moves may still arrive.
+    std::optional<QPoint> m_askedFramePos;
+    QElapsedTimer m_askedAt;
+    int m_corrections = 0;
+    QPointer<QTimer> m_frameWatch;
+    static constexpr qint64 kHoldMs = 1500;  // replies to the program's moves come within this
+    static constexpr int kMaxCorrections = 3;
+    static constexpr int kFrameWatchMs = 50;
 };
 
 // Makes the peer for a window of a class, given the widget its widget goes into (null for a

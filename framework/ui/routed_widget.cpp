@@ -90,6 +90,7 @@ void RouteGeometry(QWidget* widget)
     CWnd* wnd = QtWindowPeer::WindowOf(widget);
     if (!wnd) return;
     QtWindowPeer* peer = QtWindowPeer::Of(wnd);
+    if (peer && peer->IsTopLevel() && peer->KeepFramePosition()) return;  // moved back where asked
     if (peer && peer->IsTopLevel()) UserChanges::Moved(*wnd, widget->x(), widget->y());
     if (fw::IsLiveWindow(wnd)) UserChanges::Resized(*wnd, widget->width(), widget->height());
 }

@@ -147,8 +147,12 @@ protected:
         const auto* control = dynamic_cast<const CProgressCtrl*>(&Wnd());
         const int low = control ? control->GetLower() : 0;
         const int high = control ? control->GetUpper() : 100;
+        // Qt repaints a bar at once for every new value; here it is painted when the window
+        // asks (UpdateWindow) or the loop runs, like every other control.
+        Bar()->setUpdatesEnabled(false);
         Bar()->setRange(std::min(low, high), std::max(low, high));
         Bar()->setValue(control ? control->GetPos() : 0);
+        Bar()->setUpdatesEnabled(true);  // schedules the paint
     }
 };
 

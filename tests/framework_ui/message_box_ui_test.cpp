@@ -185,3 +185,19 @@ TEST_F(ScreenBoxTest, AMessageArrivingWhileAnErrorBoxIsShownIsServedInsideIt)
     EXPECT_EQ(dlg.calls, (std::vector<std::string>{"fails", "other inside the box: Internal application error."}));
     dlg.DestroyWindow();
 }
+
+TEST_F(ScreenBoxTest, ABoxOfAShortMessageIsWideEnoughForItsCaption)
+{
+    const QString caption = "Quorin Tamblex";
+    int width = 0, needed = 0;
+    AnswerNextBox(
+        [&](QMessageBox* box) {
+            QFont title = box->font();
+            title.setBold(true);
+            needed = QFontMetrics(title).horizontalAdvance(caption) + fw::ui::kCaptionExtrasPixels;
+            width = box->width();
+        },
+        QMessageBox::Ok);
+    fw::ShowMessageBox(caption.toStdString(), "x", MB_OK);
+    EXPECT_GE(width, needed);
+}
