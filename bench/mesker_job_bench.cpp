@@ -75,7 +75,10 @@ int main(int argc, char** argv)
 
     std::ostringstream out, err;
     auto t0 = Clock::now();
-    const int sealcheckStatus = seal::SealFiles({(root / "a" / "*.avi").string()}, out, err);
+    const std::string pattern = (root / "a" / "*.avi").string();
+    const char* const sealArgs[] = {"sealcheck", "--seal", pattern.c_str()};
+    std::istringstream noInput;
+    const int sealcheckStatus = seal::SealcheckMain(3, sealArgs, noInput, out, err);
     const double sealcheck = Since(t0);
 
     fw::SetProcessCommandLine("Mesker", {"/MORVA"});
