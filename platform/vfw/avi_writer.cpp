@@ -43,6 +43,20 @@ size_t MaxSampleBytes()
     return size_t(std::min<uint64_t>(uint64_t(256) << 20, SegmentLimit() / 4));
 }
 
+// Room a new sample leaves free in its segment, so that the captions of its position can
+// still be added to the caption sample that follows it.
+uint64_t GrowthRoom()
+{
+    return std::min<uint64_t>(64 * 1024, SegmentLimit() / 16);
+}
+
+uint64_t Padded(uint64_t size)
+{
+    return size + (size & 1);
+}
+
+constexpr DWORD kFccJunk = MakeFourCC('J', 'U', 'N', 'K');
+
 }  // namespace
 
 uint64_t SegmentLimit()
@@ -181,7 +195,7 @@ std::vector<DWORD> AviWriter::ChunkIds() const
     return ids;
 }
 
-bool AviWriter::FitsSegment(int stream, uint64_t bytes, uint64_t newEntries) const
+bool AviWriter::FitsSegment(int stream, uint64_t bytes, uint64_t newEntries, uint64_t keepFree) const
 {
     if (m_segment.entries.empty()) return true;
     uint64_t indexBytes = 0;
@@ -190,7 +204,7 @@ bool AviWriter::FitsSegment(int stream, uint64_t bytes, uint64_t newEntries) con
         if (n > 0) indexBytes += StdIndexBytes(n);
     }
     if (m_segment.number == 0) indexBytes += Idx1Bytes(m_segment.entries.size() + newEntries);
-    return m_sink.End() + bytes + indexBytes - m_segment.riffStart <= SegmentLimit();
+    return m_sink.End() + bytes + indexBytes + keepFree - m_segment.riffStart <= SegmentLimit();
 }
 
 HRESULT AviWriter::CheckWrite(int stream, LONG position, size_t size, uint64_t& gap) const
@@ -237,6 +251,7 @@ void AviWriter::Record(int stream, uint64_t at, uint64_t gap, size_t size, bool 
     for (uint64_t i = 0; i < gap; ++i, offset += 8) m_segment.entries.push_back({offset, 0, uint16_t(stream), fillKey});
     const bool uncompressed = (s.chunkId >> 16) == (DWORD('d') | DWORD('b') << 8);  // every such frame stands alone
     m_segment.entries.push_back({offset, uint32_t(size), uint16_t(stream), key || uncompressed});
+    s.last = {true, m_segment.moviFourcc + offset, uint32_t(size), m_segment.entries.size() - 1};
     s.info.dwLength += DWORD(gap + 1);
     s.segmentEntries += uint32_t(gap + 1);
     s.info.dwSuggestedBufferSize = std::max(s.info.dwSuggestedBufferSize, DWORD(size));
@@ -252,7 +267,12 @@ HRESULT AviWriter::Write(int stream, LONG position, const uint8_t* data, size_t 
     HRESULT hr = CheckWrite(stream, position, size, gap);
     if (hr != AVIERR_OK) return hr;
     if (m_headInDoubt && (hr = RewriteHead()) != AVIERR_OK) return hr;
-    if (!m_segmentOpen || !FitsSegment(stream, 8 * gap + 8 + size + (size & 1), gap + 1)) {
+    if (AddsToLastSample(stream, position)) {
+        hr = AddToLastSample(stream, data, size);
+        if (hr == AVIERR_OK) placedAt = position;
+        return hr;
+    }
+    if (!m_segmentOpen || !FitsSegment(stream, 8 * gap + 8 + Padded(size), gap + 1, GrowthRoom())) {
         hr = NextSegment();
         if (hr != AVIERR_OK) return hr;
     }
@@ -277,6 +297,101 @@ HRESULT AviWriter::Write(int stream, LONG position, const uint8_t* data, size_t 
     m_sampleBytes += size;
     placedAt = LONG(s.info.dwStart + s.info.dwLength - 1);
     return AVIERR_OK;
+}
+
+// Captions written for one position share its sample, in the order written.
+bool AviWriter::AddsToLastSample(int stream, LONG position) const
+{
+    const Stream& s = m_streams[stream];
+    return s.info.fccType == streamtypeTEXT && s.last.open && m_segmentOpen &&
+           uint64_t(position) + 1 == uint64_t(s.info.dwStart) + s.info.dwLength;
+}
+
+HRESULT AviWriter::AddToLastSample(int stream, const uint8_t* data, size_t size)
+{
+    Stream& s = m_streams[stream];
+    const uint64_t grown = uint64_t(s.last.size) + size;
+    if (grown > MaxSampleBytes()) return Refuse(AVIERR_BADSIZE, m_sink.Path(), "sample too large");
+    const bool last = s.last.chunkAt + 8 + Padded(s.last.size) == m_sink.End();
+    const uint64_t more = last ? Padded(grown) - Padded(s.last.size) : 8 + Padded(grown);
+    if (!FitsSegment(stream, more, 0, 0)) return Refuse(AVIERR_BADSIZE, m_sink.Path(), "segment full");
+    const Stream before = s;
+    const bool ok = last ? GrowLastChunk(stream, data, size) : MoveLastChunkToEnd(stream, data, size);
+    if (!ok) {
+        s = before;
+        return AVIERR_FILEWRITE;
+    }
+    m_sampleBytes += size;
+    return AVIERR_OK;
+}
+
+// The sample is the file's last chunk: the data goes after it, then its size is raised. At
+// every step the chunk holds the earlier captions whole.
+bool AviWriter::GrowLastChunk(int stream, const uint8_t* data, size_t size)
+{
+    Stream& s = m_streams[stream];
+    const uint64_t oldEnd = m_sink.End();
+    const uint64_t dataEnd = s.last.chunkAt + 8 + s.last.size;
+    const uint32_t oldSize = s.last.size;
+    const uint32_t grown = uint32_t(oldSize + size);
+    static const uint8_t kPad = 0;
+    if (!m_sink.AppendAt(dataEnd, {{const_cast<uint8_t*>(data), size}, {const_cast<uint8_t*>(&kPad), grown & 1}}))
+        return false;
+    s.last.size = grown;
+    s.info.dwSuggestedBufferSize = std::max(s.info.dwSuggestedBufferSize, DWORD(grown));
+    m_segment.entries[s.last.entry].size = grown;
+    if (m_sink.Overwrite32(s.last.chunkAt + 4, grown) && PatchCounters(stream)) return true;
+    m_sink.Overwrite32(s.last.chunkAt + 4, oldSize);
+    m_sink.Truncate(oldEnd);
+    if (oldSize & 1) m_sink.Overwrite(dataEnd, &kPad, 1);
+    m_segment.entries[s.last.entry].size = oldSize;
+    return false;
+}
+
+// Something followed the sample (the first frame after captions written before it): the
+// sample is written again at the end with the new data, the index points there, and the old
+// chunk becomes JUNK. A writer killed in between leaves the earlier captions twice, never none.
+bool AviWriter::MoveLastChunkToEnd(int stream, const uint8_t* data, size_t size)
+{
+    Stream& s = m_streams[stream];
+    const uint64_t at = m_sink.End();
+    const uint64_t oldChunk = s.last.chunkAt;
+    const uint32_t grown = uint32_t(s.last.size + size);
+    ByteWriter header;
+    header.U32(s.chunkId);
+    header.U32(grown);
+    static const uint8_t kPad = 0;
+    const bool written =
+        m_sink.Append(header.Data()) && CopyToEnd(oldChunk + 8, s.last.size) &&
+        m_sink.Append({{const_cast<uint8_t*>(data), size}, {const_cast<uint8_t*>(&kPad), grown & 1}});
+    if (!written) {
+        m_sink.Truncate(at);
+        return false;
+    }
+    IndexEntry& entry = m_segment.entries[s.last.entry];
+    const IndexEntry oldEntry = entry;
+    entry.offset = uint32_t(at - m_segment.moviFourcc);
+    entry.size = grown;
+    s.last.chunkAt = at;
+    s.last.size = grown;
+    s.info.dwSuggestedBufferSize = std::max(s.info.dwSuggestedBufferSize, DWORD(grown));
+    if (PatchCounters(stream) && m_sink.Overwrite32(oldChunk, kFccJunk)) return true;
+    entry = oldEntry;
+    m_sink.Truncate(at);
+    PatchSizes();
+    return false;
+}
+
+bool AviWriter::CopyToEnd(uint64_t from, uint64_t size)
+{
+    std::vector<uint8_t> piece(size_t(std::min<uint64_t>(size, 64 * 1024)));
+    for (uint64_t done = 0; done < size;) {
+        const size_t n = size_t(std::min<uint64_t>(size - done, piece.size()));
+        piece.resize(n);
+        if (!m_sink.Read(from + done, piece.data(), n) || !m_sink.Append(piece)) return false;
+        done += n;
+    }
+    return true;
 }
 
 // Keeps the sizes and lengths in the head true after every sample, so that the file as it
@@ -374,6 +489,7 @@ HRESULT AviWriter::CloseSegment()
     for (Stream& s : m_streams) {
         if (s.segmentEntries > 0) ++s.superEntries;
         s.segmentEntries = 0;
+        s.last.open = false;
     }
     m_segment.entries.clear();
     m_segment.entries.shrink_to_fit();

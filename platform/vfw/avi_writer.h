@@ -33,7 +33,8 @@ public:
     // Names the compressor and quality of a stream that a compressing stream feeds.
     HRESULT SetCompression(int stream, DWORD handler, DWORD quality);
     // Stores one sample at `position`, or after the stream's last sample when that is later.
-    // Empty samples fill a gap up to `position`. placedAt receives where the sample went.
+    // Empty samples fill a gap up to `position`. In a text stream, data for the position of the
+    // last sample is added to that sample. placedAt receives where the data went.
     HRESULT Write(int stream, LONG position, const uint8_t* data, size_t size, bool key, LONG& placedAt);
 
     const AVISTREAMINFOA& Info(int stream) const { return m_streams[stream].info; }
@@ -42,6 +43,13 @@ public:
     void Finish();
 
 private:
+    // The stream's latest sample while its segment is open, so that it can still grow.
+    struct LastSample {
+        bool open = false;
+        uint64_t chunkAt = 0;  // of the chunk header
+        uint32_t size = 0;
+        size_t entry = 0;  // in the segment's entries
+    };
     struct Stream {
         AVISTREAMINFOA info{};
         std::vector<uint8_t> format;
@@ -49,6 +57,7 @@ private:
         DWORD chunkId = 0;
         uint32_t segmentEntries = 0;  // samples of this stream in the current segment
         uint32_t superEntries = 0;    // closed segments listed in its super index
+        LastSample last;
     };
     struct Segment {
         int number = 0;
@@ -67,13 +76,18 @@ private:
     AviWriter() = default;
     HRESULT CheckWrite(int stream, LONG position, size_t size, uint64_t& gap) const;
     bool AppendChunks(int stream, uint64_t gap, const uint8_t* data, size_t size);
+    bool AddsToLastSample(int stream, LONG position) const;
+    HRESULT AddToLastSample(int stream, const uint8_t* data, size_t size);
+    bool GrowLastChunk(int stream, const uint8_t* data, size_t size);
+    bool MoveLastChunkToEnd(int stream, const uint8_t* data, size_t size);
+    bool CopyToEnd(uint64_t from, uint64_t size);
     void Record(int stream, uint64_t at, uint64_t gap, size_t size, bool key);
     std::vector<uint8_t> SegmentTail(uint64_t moviEnd, std::vector<SuperEntry>& added, uint64_t& moviTail) const;
     bool PointSuperIndexes(const std::vector<SuperEntry>& added);
     HRESULT RewriteHead();
     MainHead CurrentMainHead() const;
     int VideoStream() const;
-    bool FitsSegment(int stream, uint64_t bytes, uint64_t newEntries) const;
+    bool FitsSegment(int stream, uint64_t bytes, uint64_t newEntries, uint64_t keepFree) const;
     HRESULT NextSegment();
     HRESULT CloseSegment();
     HRESULT OpenSegment();

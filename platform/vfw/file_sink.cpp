@@ -66,10 +66,15 @@ bool FileSink::Create(const std::string& path)
 
 bool FileSink::Append(const std::vector<iovec>& pieces)
 {
+    return AppendAt(m_end, pieces);
+}
+
+bool FileSink::AppendAt(uint64_t at, const std::vector<iovec>& pieces)
+{
     if (m_fd < 0) return Fail("write", EBADF);
+    if (at > m_end) return Fail("write", EINVAL);
     std::vector<iovec> left(pieces);
     size_t first = 0;
-    uint64_t at = m_end;
     while (first < left.size()) {
         if (left[first].iov_len == 0) {
             ++first;
@@ -92,7 +97,7 @@ bool FileSink::Append(const std::vector<iovec>& pieces)
             if (left[first].iov_len == 0) ++first;
         }
     }
-    m_end = at;
+    m_end = std::max(m_end, at);
     return true;
 }
 
@@ -114,6 +119,21 @@ bool FileSink::Overwrite(uint64_t at, const void* data, size_t size)
         size -= size_t(n);
     }
     if (at > m_end) m_end = at;
+    return true;
+}
+
+bool FileSink::Read(uint64_t at, void* data, size_t size)
+{
+    if (m_fd < 0) return Fail("read", EBADF);
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pread(m_fd, p, size, off_t(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Fail("read", n < 0 ? errno : EIO);
+        p += n;
+        at += uint64_t(n);
+        size -= size_t(n);
+    }
     return true;
 }
 

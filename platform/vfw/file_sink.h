@@ -23,6 +23,11 @@ public:
     // Writes the pieces at the end; on failure the file is cut back to its former end.
     bool Append(const std::vector<iovec>& pieces);
     bool Append(const std::vector<uint8_t>& bytes);
+    // Writes the pieces from `at` (at most the end) on, growing the file as needed; on failure
+    // the file is cut back to its former end.
+    bool AppendAt(uint64_t at, const std::vector<iovec>& pieces);
+    // Reads bytes that are in the file; false unless all of them were read.
+    bool Read(uint64_t at, void* data, size_t size);
     // Rewrites bytes that are already in the file.
     bool Overwrite(uint64_t at, const void* data, size_t size);
     bool Overwrite32(uint64_t at, uint32_t value);

@@ -60,8 +60,8 @@ TEST(AviLayoutTest, FinishedFileHasHeadersMoviIndexesAndStandardIndexes)
         ASSERT_EQ(WriteText(text, 0, "a"), AVIERR_OK);  // before any frame
         for (int n = 0; n < 5; ++n) ASSERT_EQ(WriteRawFrame(video, n, n), AVIERR_OK);
         ASSERT_EQ(WriteText(text, 2, "bb"), AVIERR_OK);  // position 1 stays an empty sample
-        ASSERT_EQ(WriteText(text, 2, "ccc"), AVIERR_OK);  // position 2 is taken: it follows
-        EXPECT_EQ(AVIStreamLength(text), 4);
+        ASSERT_EQ(WriteText(text, 2, "ccc"), AVIERR_OK);  // same position: added to its sample
+        EXPECT_EQ(AVIStreamLength(text), 3);
         EXPECT_EQ(AVIStreamLength(video), 5);
     }
 
@@ -99,7 +99,7 @@ TEST(AviLayoutTest, FinishedFileHasHeadersMoviIndexesAndStandardIndexes)
     const StreamHeaderFields t = ReadStreamHeader(file, *strls[1]->Find("strh"));
     EXPECT_EQ(t.type, "txts");
     EXPECT_EQ(t.handler, "DRAW");
-    EXPECT_EQ(t.length, 4u);
+    EXPECT_EQ(t.length, 3u);
     EXPECT_EQ(t.suggestedBufferSize, 256u);
     EXPECT_EQ((std::vector<int>{t.left, t.top, t.right, t.bottom}), (std::vector<int>{0, kHeight, kWidth, kHeight + 20}));
     EXPECT_EQ(file.Data(*strls[1]->Find("strf")), (std::vector<uint8_t>{4, 0, 0, 0}));
@@ -112,17 +112,17 @@ TEST(AviLayoutTest, FinishedFileHasHeadersMoviIndexesAndStandardIndexes)
     ASSERT_TRUE(movi);
     std::vector<std::string> ids;
     for (const Chunk& c : movi->children) ids.push_back(c.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"01tx", "00db", "00db", "00db", "00db", "00db", "01tx", "01tx", "01tx",
-                                             "ix00", "ix01"}));
-    EXPECT_EQ(movi->children[7].size, 2u);  // "bb"
+    EXPECT_EQ(ids, (std::vector<std::string>{"01tx", "00db", "00db", "00db", "00db", "00db", "01tx", "01tx", "ix00",
+                                             "ix01"}));
+    EXPECT_EQ(movi->children[7].size, 5u);  // "bbccc"
     EXPECT_EQ(movi->children[6].size, 0u);  // the empty sample at position 1
 
     // idx1 follows movi: one entry per chunk, offsets from the 'movi' fourcc, key frames flagged.
     const Chunk* idx1 = riff.Find("idx1");
     ASSERT_TRUE(idx1);
     const std::vector<uint8_t> index = file.Data(*idx1);
-    ASSERT_EQ(index.size(), 9u * 16);
-    for (size_t i = 0; i < 9; ++i) {
+    ASSERT_EQ(index.size(), 8u * 16);
+    for (size_t i = 0; i < 8; ++i) {
         const Chunk& c = movi->children[i];
         const uint8_t* e = &index[i * 16];
         EXPECT_EQ(std::string(e, e + 4), c.id);
@@ -136,9 +136,9 @@ TEST(AviLayoutTest, FinishedFileHasHeadersMoviIndexesAndStandardIndexes)
     ASSERT_TRUE(indx);
     EXPECT_EQ(file.U32(indx->offset + 8 + 4), 1u);  // nEntriesInUse
     const uint64_t ixAt = uint64_t(file.U32(indx->offset + 32)) | uint64_t(file.U32(indx->offset + 36)) << 32;
-    EXPECT_EQ(ixAt, movi->children[9].offset);
+    EXPECT_EQ(ixAt, movi->children[8].offset);
     EXPECT_EQ(file.U32(indx->offset + 44), 5u);  // dwDuration
-    const Chunk& ix00 = movi->children[9];
+    const Chunk& ix00 = movi->children[8];
     const uint64_t base = uint64_t(file.U32(ix00.offset + 20)) | uint64_t(file.U32(ix00.offset + 24)) << 32;
     EXPECT_EQ(file.U32(ix00.offset + 12), 5u);  // nEntriesInUse
     for (int n = 0; n < 5; ++n) {
@@ -150,8 +150,8 @@ TEST(AviLayoutTest, FinishedFileHasHeadersMoviIndexesAndStandardIndexes)
     EXPECT_EQ(DecodeErrors(path), "");
     std::vector<long long> textTimes;
     for (const Packet& p : ProbePackets(path, "s")) textTimes.push_back(p.pts);
-    EXPECT_EQ(textTimes, (std::vector<long long>{0, 2, 3}));
-    EXPECT_EQ(ProbeTextPackets(path), (std::vector<std::string>{"a", "bb", "ccc"}));
+    EXPECT_EQ(textTimes, (std::vector<long long>{0, 2}));
+    EXPECT_EQ(ProbeTextPackets(path), (std::vector<std::string>{"a", "bbccc"}));
 }
 
 // What a writer killed now would leave: a complete AVI without index, sizes and lengths true.
