@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-private-dev
   libavcodec-dev libavutil-dev libyuv-dev ffmpeg
   zlib1g-dev libisal-dev
-  libgtest-dev libgmock-dev strace
+  libgtest-dev libgmock-dev strace e2fsprogs util-linux mount
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   "$@"
 )

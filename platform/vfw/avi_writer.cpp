@@ -78,6 +78,7 @@ std::unique_ptr<AviWriter> AviWriter::Create(const std::string& path, HRESULT& h
     }
     hr = writer->RewriteHead();
     if (hr != AVIERR_OK) return nullptr;
+    writer->m_durableAt = std::chrono::steady_clock::now();
     return writer;
 }
 
@@ -283,7 +284,7 @@ HRESULT AviWriter::Write(int stream, LONG position, const uint8_t* data, size_t 
     const Stream before = s;
     const DWORD framesBefore[2] = {m_firstSegmentFrames, m_totalFrames};
     Record(stream, at, gap, size, key);
-    if (!PatchCounters(stream)) {
+    if (!PatchCounters(stream) || !DurableIfDue()) {
         // Undo, so that the caller's retry does not store the sample twice.
         m_segment.entries.resize(m_segment.entries.size() - size_t(gap + 1));
         s = before;
@@ -340,7 +341,7 @@ bool AviWriter::GrowLastChunk(int stream, const uint8_t* data, size_t size)
     s.last.size = grown;
     s.info.dwSuggestedBufferSize = std::max(s.info.dwSuggestedBufferSize, DWORD(grown));
     m_segment.entries[s.last.entry].size = grown;
-    if (m_sink.Overwrite32(s.last.chunkAt + 4, grown) && PatchCounters(stream)) return true;
+    if (m_sink.Overwrite32(s.last.chunkAt + 4, grown) && PatchCounters(stream) && DurableIfDue()) return true;
     m_sink.Overwrite32(s.last.chunkAt + 4, oldSize);
     m_sink.Truncate(oldEnd);
     if (oldSize & 1) m_sink.Overwrite(dataEnd, &kPad, 1);
@@ -375,7 +376,7 @@ bool AviWriter::MoveLastChunkToEnd(int stream, const uint8_t* data, size_t size)
     s.last.chunkAt = at;
     s.last.size = grown;
     s.info.dwSuggestedBufferSize = std::max(s.info.dwSuggestedBufferSize, DWORD(grown));
-    if (PatchCounters(stream) && m_sink.Overwrite32(oldChunk, kFccJunk)) return true;
+    if (PatchCounters(stream) && m_sink.Overwrite32(oldChunk, kFccJunk) && DurableIfDue()) return true;
     entry = oldEntry;
     m_sink.Truncate(at);
     PatchSizes();
@@ -406,6 +407,22 @@ bool AviWriter::PatchCounters(int stream)
            m_sink.Overwrite32(m_head.avihSuggestedBufferSize, main.suggestedBufferSize) &&
            m_sink.Overwrite32(m_head.avihTotalFrames, main.firstSegmentFrames) &&
            m_sink.Overwrite32(m_head.dmlhTotalFrames, main.totalFrames);
+}
+
+// After 2 seconds of any stream's samples or on the clock since the last time. A sample that
+// cannot be made durable is taken back, so that the caller sees the failure.
+bool AviWriter::DurableIfDue()
+{
+    const auto now = std::chrono::steady_clock::now();
+    bool due = now - m_durableAt >= kDurableEvery;
+    for (const Stream& s : m_streams)
+        due = due || uint64_t(s.info.dwLength - s.durableLength) * s.info.dwScale >=
+                         uint64_t(kDurableEvery.count()) * s.info.dwRate;
+    if (!due) return true;
+    if (!m_sink.Sync()) return false;
+    for (Stream& s : m_streams) s.durableLength = s.info.dwLength;
+    m_durableAt = now;
+    return true;
 }
 
 bool AviWriter::PatchSizes()
@@ -517,6 +534,7 @@ void AviWriter::Finish()
     m_finished = true;
     if (m_segmentOpen) CloseSegment();
     m_sink.Overwrite32(m_head.avihMaxBytesPerSec, CurrentMainHead().maxBytesPerSec);
+    m_sink.Sync(true);
     m_sink.Close();
 }
 

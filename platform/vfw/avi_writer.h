@@ -3,6 +3,7 @@
 // every sample, so the file is readable at any moment, also when the writer is killed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@ void SetSegmentLimitForTesting(uint64_t bytes);
 constexpr uint64_t kMaxGapSamples = 1u << 20;
 constexpr size_t kMaxFormatBytes = 64 * 1024;
 constexpr int kMaxStreams = 100;  // chunk ids carry the stream number in two digits
+// A recording is made durable at least this often, in its own time and on the clock, so a
+// power cut costs at most this much of it.
+constexpr std::chrono::seconds kDurableEvery{2};
 
 class AviWriter {
 public:
@@ -39,7 +43,8 @@ public:
 
     const AVISTREAMINFOA& Info(int stream) const { return m_streams[stream].info; }
     bool HasFormat(int stream) const { return m_streams[stream].hasFormat; }
-    // Closes the last segment with its indexes, completes the head and closes the file.
+    // Closes the last segment with its indexes, completes the head, makes the file and its
+    // folder entry durable and closes the file.
     void Finish();
 
 private:
@@ -58,6 +63,7 @@ private:
         uint32_t segmentEntries = 0;  // samples of this stream in the current segment
         uint32_t superEntries = 0;    // closed segments listed in its super index
         LastSample last;
+        DWORD durableLength = 0;  // samples made durable
     };
     struct Segment {
         int number = 0;
@@ -93,6 +99,7 @@ private:
     HRESULT OpenSegment();
     bool PatchCounters(int stream);
     bool PatchSizes();  // RIFF and movi sizes of the open segment
+    bool DurableIfDue();
     std::vector<DWORD> ChunkIds() const;
 
     FileSink m_sink;
@@ -107,6 +114,7 @@ private:
     DWORD m_firstSegmentFrames = 0;
     DWORD m_totalFrames = 0;
     uint64_t m_sampleBytes = 0;
+    std::chrono::steady_clock::time_point m_durableAt;
 };
 
 }  // namespace vfw

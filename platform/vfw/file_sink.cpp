@@ -20,6 +20,21 @@ bool GrantsNoWrite(const struct stat& st)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SyncDescriptor(int fd)
+{
+    int rc;
+    do rc = ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
 }  // namespace
 
 FileSink::~FileSink()
@@ -61,6 +76,10 @@ bool FileSink::Create(const std::string& path)
         return Fail("truncate", error);
     }
     m_end = 0;
+    // Opened now, so that the folder synced later is the one the entry was made in. A folder
+    // that cannot be read is not synced.
+    m_folderFd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_entryDurable = false;
     return true;
 }
 
@@ -155,10 +174,23 @@ bool FileSink::Truncate(uint64_t size)
     return true;
 }
 
+bool FileSink::Sync(bool withFolder)
+{
+    if (m_fd < 0) return Fail("fsync", EBADF);
+    if (!SyncDescriptor(m_fd)) return Fail("fsync", errno);
+    if (m_folderFd >= 0 && (withFolder || !m_entryDurable)) {
+        if (!SyncDescriptor(m_folderFd)) return Fail("fsync folder", errno);
+        m_entryDurable = true;
+    }
+    return true;
+}
+
 void FileSink::Close()
 {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+    if (m_folderFd >= 0) ::close(m_folderFd);
+    m_folderFd = -1;
 }
 
 }  // namespace vfw
