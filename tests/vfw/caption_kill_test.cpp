@@ -120,7 +120,14 @@ TEST(CaptionKillTest, CaptionsOfOnePositionShareItsSample)
     const RiffFile file(path);
     const Chunk* movi = file.Top().at(0).Find("movi");
     ASSERT_TRUE(movi);
-    EXPECT_EQ(movi->All("JUNK").size(), 1u);
+    using namespace std::string_literals;
+    const std::string oldSample = "early\0early two\0"s;
+    size_t oldChunks = 0;
+    for (const Chunk* junk : movi->All("JUNK")) {
+        const std::vector<uint8_t> data = file.Data(*junk);
+        oldChunks += std::string(data.begin(), data.end()) == oldSample;
+    }
+    EXPECT_EQ(oldChunks, 1u);
 }
 
 // Killed just before the n-th call of each kind that changes the file.
