@@ -1,6 +1,5 @@
-// A power cut, approximated: ext4 on a loop device, the recording process killed, and the
-// backing file copied at once, before the kernel writes back what it still holds. The copy is
-// what a disk would keep. Needs root (mkfs.ext4, losetup, mount); skipped otherwise.
+// A power cut while the library records (see loop_disk.h): a finished recording is whole, and
+// one still open loses at most its last 2 seconds. Needs root; skipped otherwise.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +9,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/vfw/avi_check.h"
+#include "tests/vfw/loop_disk.h"
 #include "tests/vfw/vfw_fixtures.h"
 
 using namespace avi_check;
@@ -20,61 +20,6 @@ namespace {
 constexpr int kClosedFrames = 30;
 constexpr int kKillAfter = 45;
 constexpr int kFramesPerTwoSeconds = 20;
-
-bool Succeeds(const std::vector<std::string>& argv, std::string* out = nullptr)
-{
-    const ToolResult r = avi_check::Run(argv);
-    if (out) *out = r.out;
-    return r.exitCode == 0;
-}
-
-// An ext4 file system in a file, attached to a loop device and mounted; all undone at the end.
-class LoopFileSystem {
-public:
-    LoopFileSystem(const std::string& image, const std::string& mountPoint) : m_image(image), m_mount(mountPoint)
-    {
-        std::filesystem::create_directories(mountPoint);
-        std::string device;
-        if (!Succeeds({"truncate", "-s", "64M", image}) || !Succeeds({"mkfs.ext4", "-q", "-F", image}) ||
-            !Succeeds({"losetup", "--find", "--show", image}, &device))
-            return;
-        m_device = device.substr(0, device.find('\n'));
-        // A long commit interval: nothing but the writer's own syncs brings its data to the disk.
-        m_mounted = Succeeds({"mount", "-o", "commit=60", m_device, mountPoint});
-    }
-    ~LoopFileSystem()
-    {
-        if (m_mounted) Succeeds({"umount", m_mount});
-        if (!m_device.empty()) Succeeds({"losetup", "-d", m_device});
-    }
-    bool Ready() const { return m_mounted; }
-
-private:
-    std::string m_image, m_mount, m_device;
-    bool m_mounted = false;
-};
-
-// What the disk kept: the image copied, its journal replayed, mounted read-only, the files
-// copied out.
-bool RecoverFiles(const std::string& image, const std::string& copy, const std::string& mountPoint,
-                  const std::string& outDir, std::string& why)
-{
-    std::filesystem::copy_file(image, copy, std::filesystem::copy_options::overwrite_existing);
-    const ToolResult fsck = avi_check::Run({"e2fsck", "-fy", copy});
-    if (fsck.exitCode < 0 || fsck.exitCode > 1) {
-        why = "e2fsck: " + fsck.out + fsck.err;
-        return false;
-    }
-    std::filesystem::create_directories(mountPoint);
-    if (!Succeeds({"mount", "-o", "ro,loop", copy, mountPoint})) {
-        why = "the copy does not mount";
-        return false;
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(mountPoint))
-        if (entry.path().extension() == ".avi") std::filesystem::copy_file(entry.path(), outDir + "/" + entry.path().filename().string());
-    Succeeds({"umount", mountPoint});
-    return true;
-}
 
 void Record(OpenFile& f, const std::string& path, PAVISTREAM& video, PAVISTREAM& text)
 {
@@ -122,11 +67,10 @@ void WriteFrameAndCaption(PAVISTREAM video, PAVISTREAM text, int n)
 
 TEST(PowerCutTest, ClosedRecordingsAreWholeAndOpenOnesLoseAtMostTwoSeconds)
 {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root for a loop device";
     testing_support::TempDir dir;
-    const std::string image = dir.File("disk.img"), mountPoint = dir.File("disk");
-    LoopFileSystem fs(image, mountPoint);
-    if (!fs.Ready()) GTEST_SKIP() << "no loop device or ext4 here";
+    const std::string mountPoint = dir.File("disk");
+    LoopDisk disk(dir.File("disk.img"), mountPoint);
+    if (!disk.Ready()) GTEST_SKIP() << "no loop device with ext4 here: " << disk.Why();
 
     int acks[2];
     ASSERT_EQ(pipe(acks), 0);
@@ -145,9 +89,7 @@ TEST(PowerCutTest, ClosedRecordingsAreWholeAndOpenOnesLoseAtMostTwoSeconds)
     ASSERT_EQ(acknowledged, kKillAfter);
 
     const std::string kept = dir.File("kept");
-    std::filesystem::create_directories(kept);
-    std::string why;
-    ASSERT_TRUE(RecoverFiles(image, dir.File("copy.img"), dir.File("copy"), kept, why)) << why;
+    ASSERT_TRUE(disk.KeptFiles(dir.File("copy.img"), dir.File("copy"), kept)) << disk.Why();
 
     const std::string closed = kept + "/closed.avi", open = kept + "/open.avi";
     ASSERT_TRUE(std::filesystem::exists(closed)) << "the finished recording is gone";
