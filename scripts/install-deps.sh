@@ -10,6 +10,7 @@ packages=(
   libavcodec-dev libavutil-dev libyuv-dev ffmpeg
   zlib1g-dev libisal-dev
   libgtest-dev libgmock-dev strace e2fsprogs util-linux mount
+  gstreamer1.0-tools gstreamer1.0-plugins-good mediainfo
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   "$@"
 )

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "platform/vfw/avi_writer_limits.h"
 #include "platform/vfw/bitmap_format.h"
@@ -17,7 +16,6 @@ namespace {
 
 constexpr uint64_t kDefaultSegmentLimit = uint64_t(1) << 30;
 std::atomic<uint64_t> g_segmentLimit{kDefaultSegmentLimit};
-
 
 bool NeedsFormat(const AVISTREAMINFOA& info)
 {

@@ -133,6 +133,8 @@ TEST(CaptionKillTest, CaptionsOfOnePositionShareItsSample)
 // Killed just before the n-th call of each kind that changes the file.
 TEST(CaptionKillTest, AKillWhileACaptionIsAddedKeepsTheEarlierOnes)
 {
+    if (avi_check::Run({"strace", "-qq", "-o", "/dev/null", "true"}).exitCode != 0)
+        GTEST_SKIP() << "strace cannot trace here";
     testing_support::TempDir dir;
     int kills = 0;
     for (const char* call : {"pwrite64", "pwritev", "ftruncate"}) {
