@@ -354,6 +354,8 @@ HRESULT AviWriter::NextSegment()
 // segment gets its idx1, built from its standard indexes on disk.
 HRESULT AviWriter::CloseSegment()
 {
+    // From here on no sample of this segment grows, also when the close fails half way.
+    for (Stream& s : m_streams) s.last.open = false;
     for (size_t i = 0; i < m_streams.size(); ++i)
         if (!m_streams[i].index.EndBlock(m_sink, Place(int(i)))) return AVIERR_FILEWRITE;
     if (m_segment.number == 0) {
@@ -373,7 +375,6 @@ HRESULT AviWriter::CloseSegment()
             return AVIERR_FILEWRITE;
         }
     }
-    for (Stream& s : m_streams) s.last.open = false;
     m_segmentOpen = false;
     return AVIERR_OK;
 }

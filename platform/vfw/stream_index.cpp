@@ -91,6 +91,7 @@ bool StreamIndex::Add(FileSink& sink, const IndexPlace& place, uint64_t chunkAt,
 
 bool StreamIndex::RewriteLast(FileSink& sink, uint64_t chunkAt, uint32_t size, bool key)
 {
+    if (m_block.at == 0 || m_block.used == 0) return false;
     std::vector<uint8_t> entry;
     PutStdIndexEntry(entry, uint32_t(chunkAt + 8 - m_base), size, key);
     const uint64_t at = m_block.at + kStdIndexFirstEntry + uint64_t(m_block.used - 1) * kStdIndexEntrySize;
