@@ -225,3 +225,49 @@ TEST(AviLayoutTest, FileIsFinishedWhenItsLastReferenceGoes)
     EXPECT_TRUE(RiffFile(path).Top().at(0).Find("idx1"));
     EXPECT_EQ(DecodeErrors(path), "");
 }
+
+// Past the first index block of each stream (512 entries): a copy taken while the file is open,
+// as a killed writer leaves it, shows every sample to the readers that go by the indexes, and
+// the finished file's idx1, merged from those indexes, lists every sample chunk in file order.
+TEST(AviLayoutTest, IndexesSpanSeveralBlocksOpenAndFinished)
+{
+    constexpr int kFrames = 1500;
+    testing_support::TempDir dir;
+    const std::string path = dir.File("blocks.avi"), copy = dir.File("open-copy.avi");
+    {
+        OpenFile f;
+        OpenRawPair(f, path);
+        for (int n = 0; n < kFrames; ++n) {
+            ASSERT_EQ(WriteRawFrame(f.streams[0], n, n), AVIERR_OK);
+            ASSERT_EQ(WriteText(f.streams[1], n, "t" + std::to_string(n)), AVIERR_OK);
+        }
+        std::filesystem::copy_file(path, copy);
+    }
+    for (const std::string& file : {copy, path}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(ProbePackets(file, "v").size(), size_t(kFrames));
+        EXPECT_EQ(GstVideoFrames(file), kFrames);
+        EXPECT_EQ(ProbeMediaInfo(file).frames, kFrames);
+        RiffFile riff(file);
+        ASSERT_EQ(riff.Problem(), "");
+        const Chunk* movi = riff.Top().at(0).Find("movi");
+        ASSERT_TRUE(movi);
+        EXPECT_EQ(movi->All("ix00").size(), 2u);  // 512 entries, then 1024
+        EXPECT_EQ(movi->All("ix01").size(), 2u);
+    }
+    RiffFile file(path);
+    const Chunk& riff = file.Top().at(0);
+    const Chunk* movi = riff.Find("movi");
+    const Chunk* idx1 = riff.Find("idx1");
+    ASSERT_TRUE(idx1);
+    std::vector<const Chunk*> samples;
+    for (const Chunk& c : movi->children)
+        if (c.id == "00db" || c.id == "01tx") samples.push_back(&c);
+    const std::vector<uint8_t> index = file.Data(*idx1);
+    ASSERT_EQ(index.size(), samples.size() * 16);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const uint8_t* e = &index[i * 16];
+        ASSERT_EQ(std::string(e, e + 4), samples[i]->id) << i;
+        ASSERT_EQ(uint32_t(e[8] | e[9] << 8 | e[10] << 16 | e[11] << 24), samples[i]->offset - (movi->offset + 8)) << i;
+    }
+}
