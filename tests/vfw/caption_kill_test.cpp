@@ -114,7 +114,7 @@ TEST(CaptionKillTest, CaptionsOfOnePositionShareItsSample)
     EXPECT_EQ(probed.frames, size_t(acks.frames));
     std::vector<long long> times;
     for (const TextSample& s : probed.texts) times.push_back(s.pts);
-    EXPECT_EQ(times, (std::vector<long long>{0, 1, 2}));
+    EXPECT_EQ(times, (std::vector<long long>{0, 1}));
     for (const TextSample& s : probed.texts) EXPECT_EQ(s.lines, acks.captions.at(s.pts)) << s.pts;
     // The old chunk of the captions written before the first frame is JUNK now.
     const RiffFile file(path);

@@ -19,8 +19,10 @@ struct Step {
 };
 
 constexpr Step kScript[] = {
+    // Sample 0 moves behind frame 0, then grows to an odd size; sample 1 grows from an odd
+    // size, over its pad byte.
     {0, "early"}, {0, "early two"}, {0, nullptr}, {0, "at zero"}, {0, "zero again"},
-    {1, nullptr}, {1, "one"},       {1, "one b"}, {2, "two"},
+    {1, nullptr}, {1, "one1"},      {1, "one b"},
 };
 
 }  // namespace
