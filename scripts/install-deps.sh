@@ -9,8 +9,7 @@ packages=(
   qt6-base-dev qt6-base-private-dev
   libavcodec-dev libavutil-dev libyuv-dev ffmpeg
   zlib1g-dev libisal-dev
-  libgtest-dev libgmock-dev strace e2fsprogs util-linux mount
-  gstreamer1.0-tools gstreamer1.0-plugins-good mediainfo
+  libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   "$@"
 )
