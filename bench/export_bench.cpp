@@ -2,8 +2,9 @@
 // (exchange files and synchronous sends, as fast as it answers) and encodes the same frames
 // with ffmpeg's own mpeg4 encoder, single-threaded, in the same run. Prints the end-to-end
 // frame rate and its ratio to ffmpeg's, Camrelay's CPU time per camera-second of recording at
-// 10 frames per second (and what 32 cameras at 10 fps take of one core), and its peak memory
-// with 32 cameras open.
+// 10 frames per second (and what 32 cameras at 10 fps take of one core), the median and 99th
+// percentile of a frame request's round trip (exchange file written, message sent, result
+// read), and its peak memory with 32 cameras open.
 // Usage: export_bench [frames per camera]   (default 100)
 #include <fcntl.h>
 #include <signal.h>
@@ -150,7 +151,15 @@ struct Figures {
     double cpuSeconds = 0;
     double systemSeconds = 0;
     double peakMegabytes = 0;
+    std::vector<double> roundTrips;  // seconds per frame request
 };
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+}
 
 Figures DriveCamrelay(const std::vector<std::vector<uint8_t>>& requests, int framesPerCamera,
                       const std::string& folder)
@@ -170,9 +179,11 @@ Figures DriveCamrelay(const std::vector<std::vector<uint8_t>>& requests, int fra
     for (int n = 0; n < framesPerCamera; ++n)
         for (int cam = 0; cam < kCameras; ++cam) {
             const std::vector<uint8_t>& request = requests[(n + cam * 7) % kCycle];
+            const auto sent = Clock::now();
             WriteFile(exchange(cam), request.data(), request.size());
             Send(*window, kCamWrite, WPARAM(cam), 0);
             if (ReadResult(exchange(cam)) <= 0) Fail("camera " + std::to_string(cam) + " wrote nothing");
+            f.roundTrips.push_back(std::chrono::duration<double>(Clock::now() - sent).count());
         }
     f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const CpuTimes cpuAfter = ProcessCpu(pid);
@@ -266,7 +277,10 @@ int main(int argc, char** argv)
     line("Camrelay end to end", oursFps, cpuPerCameraSecond, ours);
     line("ffmpeg -c:v mpeg4 -threads 1", theirsFps, ffmpegCpuPerCameraSecond, theirs);
     std::printf("frame rate ratio to ffmpeg     %.2f   (goal >= 0.50: %s)\n", ratio, ratio >= 0.5 ? "met" : "MISSED");
-    std::printf("CPU ratio to ffmpeg            %.2f\n", ours.cpuSeconds / theirs.cpuSeconds);
+    const double cpuRatio = ours.cpuSeconds / theirs.cpuSeconds;
+    std::printf("CPU ratio to ffmpeg            %.2f   (goal <= 1.10: %s)\n", cpuRatio, cpuRatio <= 1.10 ? "met" : "MISSED");
+    std::printf("frame request round trip       median %.2f ms, 99th percentile %.2f ms\n",
+                Percentile(ours.roundTrips, 0.5) * 1000.0, Percentile(ours.roundTrips, 0.99) * 1000.0);
     std::printf("32 cameras at 10 fps           %.1f%% of one core (goal <= 25%%: %s)\n", coreShare * 100.0,
                 coreShare <= 0.25 ? "met" : "MISSED");
     std::printf("peak memory, 32 cameras open   %.1f MB (goal <= 150 MB: %s)\n", ours.peakMegabytes,

@@ -124,51 +124,43 @@ std::vector<uint8_t> BuildHead(const MainHead& main, const std::vector<StreamHea
     return w.Take();
 }
 
-size_t StdIndexBytes(size_t entries)
+std::vector<uint8_t> BuildStdIndexHeader(int stream, DWORD chunkId, uint64_t baseOffset, uint32_t capacity)
 {
-    return 8 + kStdIndexHeader + 8 * entries;
-}
-
-std::vector<uint8_t> BuildStdIndex(int stream, DWORD chunkId, uint64_t moviFourcc,
-                                   const std::vector<IndexEntry>& entries)
-{
-    uint32_t count = 0;
-    for (const IndexEntry& e : entries) count += e.stream == stream;
     ByteWriter w;
-    const size_t sizeAt = w.BeginChunk(StdIndexId(stream));
+    w.U32(StdIndexId(stream));
+    w.U32(uint32_t(StdIndexBlockBytes(capacity) - 8));
     w.U16(2);  // wLongsPerEntry
     w.U8(0);   // bIndexSubType
     w.U8(AVI_INDEX_OF_CHUNKS);
-    w.U32(count);  // nEntriesInUse
+    w.U32(0);  // nEntriesInUse, raised as entries are filled in
     w.U32(chunkId);
-    w.U64(moviFourcc);  // qwBaseOffset
+    w.U64(baseOffset);  // qwBaseOffset
     w.U32(0);           // dwReserved3
-    for (const IndexEntry& e : entries) {
-        if (e.stream != stream) continue;
-        w.U32(e.offset + 8);  // dwOffset: the chunk's data
-        w.U32(e.size | (e.key ? 0 : kStdIndexDeltaFrame));
-    }
-    w.EndChunk(sizeAt);
     return w.Take();
 }
 
-size_t Idx1Bytes(size_t entries)
+void PutStdIndexEntry(std::vector<uint8_t>& out, uint32_t dataOffset, uint32_t size, bool key)
 {
-    return 8 + 16 * entries;
+    uint8_t e[kStdIndexEntrySize];
+    win32::PutLE32(e, dataOffset);                                    // dwOffset: the chunk's data
+    win32::PutLE32(e + 4, size | (key ? 0 : kStdIndexDeltaFrame));    // dwSize
+    out.insert(out.end(), e, e + sizeof e);
 }
 
-std::vector<uint8_t> BuildIdx1(const std::vector<IndexEntry>& entries, const std::vector<DWORD>& chunkIds)
+StdIndexEntry ReadStdIndexEntry(const uint8_t* at)
 {
-    ByteWriter w;
-    const size_t sizeAt = w.BeginChunk(kFccIdx1);
-    for (const IndexEntry& e : entries) {
-        w.U32(chunkIds[e.stream]);               // dwChunkId
-        w.U32(e.key ? AVIIF_KEYFRAME : 0);       // dwFlags
-        w.U32(e.offset);                         // dwChunkOffset
-        w.U32(e.size);                           // dwChunkLength
-    }
-    w.EndChunk(sizeAt);
-    return w.Take();
+    const uint32_t size = win32::GetLE32(at + 4);
+    return {win32::GetLE32(at), size & ~kStdIndexDeltaFrame, (size & kStdIndexDeltaFrame) == 0};
+}
+
+void PutIdx1Entry(std::vector<uint8_t>& out, DWORD chunkId, bool key, uint32_t chunkOffset, uint32_t size)
+{
+    uint8_t e[kIdx1EntrySize];
+    win32::PutLE32(e, chunkId);                          // dwChunkId
+    win32::PutLE32(e + 4, key ? AVIIF_KEYFRAME : 0);     // dwFlags
+    win32::PutLE32(e + 8, chunkOffset);                  // dwChunkOffset
+    win32::PutLE32(e + 12, size);                        // dwChunkLength
+    out.insert(out.end(), e, e + sizeof e);
 }
 
 std::vector<uint8_t> BuildSuperIndexEntry(uint64_t offset, uint32_t size, uint32_t duration)

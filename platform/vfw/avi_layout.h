@@ -2,8 +2,10 @@
 // the movi lists with their ix## standard indexes, idx1, and the AVIX segments of OpenDML.
 //
 //   RIFF 'AVI ' { LIST 'hdrl' { avih, LIST 'strl' { strh strf [strn] indx }..., LIST 'odml' { dmlh } }
-//                 LIST 'movi' { ##dc/##db/##tx chunks..., ix## per stream }  idx1 }
-//   RIFF 'AVIX' { LIST 'movi' { chunks..., ix## per stream } }...
+//                 LIST 'movi' { ix## [JUNK], ##dc/##db/##tx chunks..., ix## [JUNK], ... }  idx1 }
+//   RIFF 'AVIX' { LIST 'movi' { ix## [JUNK], chunks..., ... } }...
+// Each ix## is reserved ahead of the samples it will index and filled in place; what is left
+// unused of it when it is done becomes a JUNK chunk.
 #pragma once
 
 #include <cstdint>
@@ -93,23 +95,39 @@ struct HeadOffsets {
 // The file's head up to and including an empty movi list.
 std::vector<uint8_t> BuildHead(const MainHead& main, const std::vector<StreamHead>& streams, HeadOffsets& at);
 
-// One sample chunk of a segment, as its indexes need it.
-struct IndexEntry {
-    uint32_t offset;  // of the chunk header, from the segment's 'movi' fourcc
-    uint32_t size;    // of the data, without header and pad byte
-    uint16_t stream;
+// The start of a standard index (ix##) with room for `capacity` entries, none in use yet; the
+// entries follow it. Reserved in a movi list and filled in place, its entries count data
+// offsets from `baseOffset`.
+std::vector<uint8_t> BuildStdIndexHeader(int stream, DWORD chunkId, uint64_t baseOffset, uint32_t capacity);
+constexpr uint64_t StdIndexBlockBytes(uint64_t capacity)
+{
+    return 8 + kStdIndexHeader + 8 * capacity;
+}
+constexpr uint64_t kStdIndexEntriesInUse = 12;  // from the chunk's start
+constexpr uint64_t kStdIndexFirstEntry = 8 + kStdIndexHeader;
+constexpr uint32_t kStdIndexEntrySize = 8;
+// One standard index entry: where the chunk's data is, from the base offset, and its size.
+void PutStdIndexEntry(std::vector<uint8_t>& out, uint32_t dataOffset, uint32_t size, bool key);
+struct StdIndexEntry {
+    uint32_t dataOffset;
+    uint32_t size;
     bool key;
 };
+StdIndexEntry ReadStdIndexEntry(const uint8_t* at);
 
-// The ix## chunk of one stream for one segment (entries of other streams are skipped).
-std::vector<uint8_t> BuildStdIndex(int stream, DWORD chunkId, uint64_t moviFourcc,
-                                   const std::vector<IndexEntry>& entries);
-size_t StdIndexBytes(size_t entries);
-// The idx1 chunk of the first segment, entries in file order.
-std::vector<uint8_t> BuildIdx1(const std::vector<IndexEntry>& entries, const std::vector<DWORD>& chunkIds);
-size_t Idx1Bytes(size_t entries);
+// The idx1 chunk of the first segment: its header, then one entry per chunk in file order.
+constexpr uint64_t Idx1Bytes(uint64_t entries)
+{
+    return 8 + 16 * entries;
+}
+constexpr uint32_t kIdx1EntrySize = 16;
+// One idx1 entry; chunkOffset counts from the 'movi' fourcc to the chunk header.
+void PutIdx1Entry(std::vector<uint8_t>& out, DWORD chunkId, bool key, uint32_t chunkOffset, uint32_t size);
+
 // One super index entry: where an ix## chunk is, its size and how many samples it covers.
 std::vector<uint8_t> BuildSuperIndexEntry(uint64_t offset, uint32_t size, uint32_t duration);
 constexpr uint32_t kSuperIndexEntrySize = 16;
+constexpr uint32_t kSuperIndexEntrySizeField = 8;   // dwSize, from the entry's start
+constexpr uint32_t kSuperIndexDurationField = 12;  // dwDuration
 
 }  // namespace vfw

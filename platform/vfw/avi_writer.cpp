@@ -4,23 +4,18 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
+#include "platform/vfw/avi_writer_limits.h"
 #include "platform/vfw/bitmap_format.h"
 #include "platform/vfw/byte_writer.h"
 #include "platform/vfw/failure.h"
+#include "platform/vfw/idx1_writer.h"
 
 namespace vfw {
 namespace {
 
 constexpr uint64_t kDefaultSegmentLimit = uint64_t(1) << 30;
 std::atomic<uint64_t> g_segmentLimit{kDefaultSegmentLimit};
-
-HRESULT Refuse(HRESULT hr, const std::string& path, const char* why)
-{
-    SetFailure("write", path, 0, why);
-    return hr;
-}
 
 bool NeedsFormat(const AVISTREAMINFOA& info)
 {
@@ -36,11 +31,6 @@ DWORD ChunkIdFor(int stream, const AVISTREAMINFOA& info, const std::vector<uint8
         bitmap.compression == BI_RGB)
         return ChunkId(stream, 'd', 'b');
     return ChunkId(stream, 'd', 'c');
-}
-
-size_t MaxSampleBytes()
-{
-    return size_t(std::min<uint64_t>(uint64_t(256) << 20, SegmentLimit() / 4));
 }
 
 }  // namespace
@@ -64,6 +54,7 @@ std::unique_ptr<AviWriter> AviWriter::Create(const std::string& path, HRESULT& h
     }
     hr = writer->RewriteHead();
     if (hr != AVIERR_OK) return nullptr;
+    writer->m_durableAt = std::chrono::steady_clock::now();
     return writer;
 }
 
@@ -115,7 +106,8 @@ HRESULT AviWriter::RewriteHead()
     m_headInDoubt = true;
     if (!m_sink.Overwrite(0, bytes.data(), bytes.size()) || !m_sink.Truncate(bytes.size())) return AVIERR_FILEWRITE;
     m_head = offsets;
-    m_segment = Segment{0, 0, m_head.moviSize, m_head.moviFourcc, {}};
+    m_segment = Segment{0, 0, m_head.moviSize, m_head.moviFourcc, 0};
+    for (Stream& s : m_streams) s.index.BeginSegment(m_head.moviFourcc, true);
     m_headInDoubt = false;
     return AVIERR_OK;
 }
@@ -174,23 +166,19 @@ HRESULT AviWriter::SetCompression(int stream, DWORD handler, DWORD quality)
     return hr;
 }
 
-std::vector<DWORD> AviWriter::ChunkIds() const
+IndexPlace AviWriter::Place(int stream) const
 {
-    std::vector<DWORD> ids;
-    for (const Stream& s : m_streams) ids.push_back(s.chunkId);
-    return ids;
+    const HeadOffsets::Stream& at = m_head.streams[stream];
+    return {stream, m_streams[stream].chunkId, at.indxEntriesInUse, at.indxFirstEntry};
 }
 
-bool AviWriter::FitsSegment(int stream, uint64_t bytes, uint64_t newEntries) const
+// Whether bytes more, with index entries more, fit the open segment with keepFree to spare.
+// The indexes of the segment are reserved in it already, except the first segment's idx1.
+bool AviWriter::FitsSegment(uint64_t bytes, uint64_t newEntries, uint64_t keepFree) const
 {
-    if (m_segment.entries.empty()) return true;
-    uint64_t indexBytes = 0;
-    for (size_t i = 0; i < m_streams.size(); ++i) {
-        const uint64_t n = m_streams[i].segmentEntries + (int(i) == stream ? newEntries : 0);
-        if (n > 0) indexBytes += StdIndexBytes(n);
-    }
-    if (m_segment.number == 0) indexBytes += Idx1Bytes(m_segment.entries.size() + newEntries);
-    return m_sink.End() + bytes + indexBytes - m_segment.riffStart <= SegmentLimit();
+    if (m_segment.samples == 0) return true;
+    const uint64_t idx1 = m_segment.number == 0 ? Idx1Bytes(m_segment.samples + newEntries) : 0;
+    return m_sink.End() + bytes + idx1 + keepFree - m_segment.riffStart <= SegmentLimit();
 }
 
 HRESULT AviWriter::CheckWrite(int stream, LONG position, size_t size, uint64_t& gap) const
@@ -229,21 +217,34 @@ bool AviWriter::AppendChunks(int stream, uint64_t gap, const uint8_t* data, size
     });
 }
 
-void AviWriter::Record(int stream, uint64_t at, uint64_t gap, size_t size, bool key)
+void AviWriter::Record(int stream, uint64_t gap, size_t size)
 {
     Stream& s = m_streams[stream];
-    uint32_t offset = uint32_t(at - m_segment.moviFourcc);
-    const bool fillKey = s.info.fccType != streamtypeVIDEO;  // a missing video frame repeats the last
-    for (uint64_t i = 0; i < gap; ++i, offset += 8) m_segment.entries.push_back({offset, 0, uint16_t(stream), fillKey});
-    const bool uncompressed = (s.chunkId >> 16) == (DWORD('d') | DWORD('b') << 8);  // every such frame stands alone
-    m_segment.entries.push_back({offset, uint32_t(size), uint16_t(stream), key || uncompressed});
     s.info.dwLength += DWORD(gap + 1);
-    s.segmentEntries += uint32_t(gap + 1);
+    m_segment.samples += gap + 1;
     s.info.dwSuggestedBufferSize = std::max(s.info.dwSuggestedBufferSize, DWORD(size));
     if (stream == VideoStream()) {
         m_totalFrames += DWORD(gap + 1);
         if (m_segment.number == 0) m_firstSegmentFrames += DWORD(gap + 1);
     }
+}
+
+AviWriter::Saved AviWriter::Save(int stream) const
+{
+    return {m_streams[stream], m_segment, m_firstSegmentFrames, m_totalFrames, m_sink.End()};
+}
+
+// Back to the state before a failed write, on disk too, so that the caller's retry does not
+// store the sample twice.
+void AviWriter::Restore(int stream, const Saved& saved)
+{
+    m_streams[stream] = saved.stream;
+    m_segment = saved.segment;
+    m_firstSegmentFrames = saved.firstSegmentFrames;
+    m_totalFrames = saved.totalFrames;
+    m_sink.Truncate(saved.end);
+    PatchCounters(stream, false);
+    m_streams[stream].index.WriteCounts(m_sink, Place(stream));
 }
 
 HRESULT AviWriter::Write(int stream, LONG position, const uint8_t* data, size_t size, bool key, LONG& placedAt)
@@ -252,44 +253,68 @@ HRESULT AviWriter::Write(int stream, LONG position, const uint8_t* data, size_t 
     HRESULT hr = CheckWrite(stream, position, size, gap);
     if (hr != AVIERR_OK) return hr;
     if (m_headInDoubt && (hr = RewriteHead()) != AVIERR_OK) return hr;
-    if (!m_segmentOpen || !FitsSegment(stream, 8 * gap + 8 + size + (size & 1), gap + 1)) {
-        hr = NextSegment();
-        if (hr != AVIERR_OK) return hr;
+    if (AddsToLastSample(stream, position)) {
+        hr = AddToLastSample(stream, data, size);
+        if (hr == AVIERR_OK) placedAt = position;
+        return hr;
     }
-    const uint64_t at = m_sink.End();
-    if (!AppendChunks(stream, gap, data, size)) return AVIERR_FILEWRITE;
-
-    Stream& s = m_streams[stream];
-    const Stream before = s;
-    const DWORD framesBefore[2] = {m_firstSegmentFrames, m_totalFrames};
-    Record(stream, at, gap, size, key);
-    if (!PatchCounters(stream)) {
-        // Undo, so that the caller's retry does not store the sample twice.
-        m_segment.entries.resize(m_segment.entries.size() - size_t(gap + 1));
-        s = before;
-        m_firstSegmentFrames = framesBefore[0];
-        m_totalFrames = framesBefore[1];
-        m_sink.Truncate(at);
-        PatchCounters(stream);
-        return AVIERR_FILEWRITE;
-    }
+    hr = StoreSample(stream, gap, data, size, key);
+    if (hr != AVIERR_OK) return hr;
     m_dataStarted = true;
     m_sampleBytes += size;
+    const Stream& s = m_streams[stream];
     placedAt = LONG(s.info.dwStart + s.info.dwLength - 1);
     return AVIERR_OK;
 }
 
+// The index block first when one is needed, then the chunks, the head's counters, and the
+// index entries last: a reader never finds an entry for a chunk that is not there.
+HRESULT AviWriter::StoreSample(int stream, uint64_t gap, const uint8_t* data, size_t size, bool key)
+{
+    const uint64_t chunkBytes = 8 * gap + 8 + Padded(size);
+    const uint64_t blockBytes = m_segmentOpen ? m_streams[stream].index.BlockBytesFor(gap + 1) : 0;
+    if (!m_segmentOpen || !FitsSegment(blockBytes + chunkBytes, gap + 1, GrowthRoom())) {
+        const HRESULT hr = NextSegment();
+        if (hr != AVIERR_OK) return hr;
+    }
+    Stream& s = m_streams[stream];
+    if (s.index.BlockBytesFor(gap + 1) != 0 && s.index.SuperIndexFull())
+        return Refuse(AVIERR_UNSUPPORTED, m_sink.Path(), "file size limit reached");
+    const Saved saved = Save(stream);
+    const DWORD suggestedBefore = s.info.dwSuggestedBufferSize;
+    const IndexPlace place = Place(stream);
+    if (!s.index.ReserveFor(m_sink, place, gap + 1)) return AVIERR_FILEWRITE;
+    const uint64_t at = m_sink.End();
+    bool ok = AppendChunks(stream, gap, data, size);
+    if (ok) {
+        Record(stream, gap, size);
+        // Every uncompressed frame stands alone; a missing video frame repeats the one before.
+        const bool uncompressed = (s.chunkId >> 16) == (DWORD('d') | DWORD('b') << 8);
+        const bool gapKey = s.info.fccType != streamtypeVIDEO;
+        ok = PatchCounters(stream, s.info.dwSuggestedBufferSize != suggestedBefore) &&
+             s.index.Add(m_sink, place, at, gap, uint32_t(size), key || uncompressed, gapKey) && DurableIfDue();
+        s.last = {true, at + 8 * gap, uint32_t(size), key || uncompressed};
+    }
+    if (!ok) {
+        Restore(stream, saved);
+        return AVIERR_FILEWRITE;
+    }
+    return AVIERR_OK;
+}
+
 // Keeps the sizes and lengths in the head true after every sample, so that the file as it
-// stands is a complete AVI without index, which readers scan.
-bool AviWriter::PatchCounters(int stream)
+// stands is a complete AVI, which readers scan when they do not go by the indexes.
+bool AviWriter::PatchCounters(int stream, bool suggestedSizeGrew)
 {
     const Stream& s = m_streams[stream];
     const HeadOffsets::Stream& at = m_head.streams[stream];
+    if (!PatchSizes() || !m_sink.Overwrite32(at.strhLength, s.info.dwLength)) return false;
     const MainHead main = CurrentMainHead();
-    return PatchSizes() && m_sink.Overwrite32(at.strhLength, s.info.dwLength) &&
-           m_sink.Overwrite32(at.strhSuggestedBufferSize, s.info.dwSuggestedBufferSize) &&
-           m_sink.Overwrite32(m_head.avihSuggestedBufferSize, main.suggestedBufferSize) &&
-           m_sink.Overwrite32(m_head.avihTotalFrames, main.firstSegmentFrames) &&
+    if (suggestedSizeGrew && (!m_sink.Overwrite32(at.strhSuggestedBufferSize, s.info.dwSuggestedBufferSize) ||
+                              !m_sink.Overwrite32(m_head.avihSuggestedBufferSize, main.suggestedBufferSize)))
+        return false;
+    if (stream != VideoStream()) return true;
+    return m_sink.Overwrite32(m_head.avihTotalFrames, main.firstSegmentFrames) &&
            m_sink.Overwrite32(m_head.dmlhTotalFrames, main.totalFrames);
 }
 
@@ -300,83 +325,56 @@ bool AviWriter::PatchSizes()
            m_sink.Overwrite32(m_segment.moviSizeAt, uint32_t(end - (m_segment.moviSizeAt + 4)));
 }
 
+// After 2 seconds of any stream's samples or on the clock since the last time. A sample that
+// cannot be made durable is taken back, so that the caller sees the failure.
+bool AviWriter::DurableIfDue()
+{
+    const auto now = std::chrono::steady_clock::now();
+    bool due = now - m_durableAt >= kDurableEvery;
+    for (const Stream& s : m_streams)
+        due = due || uint64_t(s.info.dwLength - s.durableLength) * s.info.dwScale >=
+                         uint64_t(kDurableEvery.count()) * s.info.dwRate;
+    if (!due) return true;
+    if (!m_sink.Sync()) return false;
+    for (Stream& s : m_streams) s.durableLength = s.info.dwLength;
+    m_durableAt = now;
+    return true;
+}
+
 HRESULT AviWriter::NextSegment()
 {
     if (m_segmentOpen) {
-        for (const Stream& s : m_streams)
-            if (s.superEntries >= kSuperIndexEntries)
-                return Refuse(AVIERR_UNSUPPORTED, m_sink.Path(), "file size limit reached");
         const HRESULT hr = CloseSegment();
         if (hr != AVIERR_OK) return hr;
     }
     return OpenSegment();
 }
 
-// The end of a segment: one ix## per stream inside movi, then idx1 for the first segment.
-std::vector<uint8_t> AviWriter::SegmentTail(uint64_t moviEnd, std::vector<SuperEntry>& added, uint64_t& moviTail) const
-{
-    ByteWriter tail;
-    for (size_t i = 0; i < m_streams.size(); ++i) {
-        if (m_streams[i].segmentEntries == 0) continue;
-        const std::vector<uint8_t> ix =
-            BuildStdIndex(int(i), m_streams[i].chunkId, m_segment.moviFourcc, m_segment.entries);
-        added.push_back({int(i), moviEnd + tail.Size(), uint32_t(ix.size())});
-        tail.Bytes(ix.data(), ix.size());
-    }
-    moviTail = tail.Size();
-    if (m_segment.number == 0) {
-        const std::vector<uint8_t> idx1 = BuildIdx1(m_segment.entries, ChunkIds());
-        tail.Bytes(idx1.data(), idx1.size());
-    }
-    return tail.Take();
-}
-
-bool AviWriter::PointSuperIndexes(const std::vector<SuperEntry>& added)
-{
-    for (const SuperEntry& e : added) {
-        const Stream& s = m_streams[e.stream];
-        const HeadOffsets::Stream& at = m_head.streams[e.stream];
-        const std::vector<uint8_t> entry = BuildSuperIndexEntry(e.offset, e.size, s.segmentEntries);
-        if (!m_sink.Overwrite(at.indxFirstEntry + uint64_t(s.superEntries) * kSuperIndexEntrySize, entry.data(),
-                              entry.size()) ||
-            !m_sink.Overwrite32(at.indxEntriesInUse, s.superEntries + 1))
-            return false;
-    }
-    return true;
-}
-
-// Ends the current segment. Its indexes are written before the head refers to them, so a
-// writer killed in between leaves a file that is read without them.
+// Ends the open segment: the unused room of its index blocks becomes JUNK, and the first
+// segment gets its idx1, built from its standard indexes on disk.
 HRESULT AviWriter::CloseSegment()
 {
-    const uint64_t moviEnd = m_sink.End();
-    std::vector<SuperEntry> added;
-    uint64_t moviTail = 0;
-    if (!m_sink.Append(SegmentTail(moviEnd, added, moviTail))) return AVIERR_FILEWRITE;
-
-    const uint64_t end = m_sink.End();
-    bool ok = PointSuperIndexes(added) &&
-              m_sink.Overwrite32(m_segment.moviSizeAt, uint32_t(moviEnd + moviTail - (m_segment.moviSizeAt + 4))) &&
-              m_sink.Overwrite32(m_segment.riffStart + 4, uint32_t(end - (m_segment.riffStart + 8)));
-    if (ok && m_segment.number == 0) {
-        m_hasIdx1 = true;
-        ok = m_sink.Overwrite32(m_head.avihFlags, CurrentMainHead().flags);
-        if (!ok) m_hasIdx1 = false;
+    // From here on no sample of this segment grows, also when the close fails half way.
+    for (Stream& s : m_streams) s.last.open = false;
+    for (size_t i = 0; i < m_streams.size(); ++i)
+        if (!m_streams[i].index.EndBlock(m_sink, Place(int(i)))) return AVIERR_FILEWRITE;
+    if (m_segment.number == 0) {
+        const uint64_t moviEnd = m_sink.End();
+        std::vector<Idx1Source> sources;
+        for (const Stream& s : m_streams) sources.push_back({s.chunkId, s.index.FirstSegmentBlocks()});
+        bool ok = AppendIdx1(m_sink, sources);
+        m_hasIdx1 = ok;
+        ok = ok && m_sink.Overwrite32(m_segment.riffStart + 4, uint32_t(m_sink.End() - (m_segment.riffStart + 8))) &&
+             m_sink.Overwrite32(m_head.avihFlags, CurrentMainHead().flags);
+        if (!ok) {
+            // Back to the segment as it was: the head no longer refers to the cut-off idx1.
+            m_hasIdx1 = false;
+            m_sink.Overwrite32(m_head.avihFlags, CurrentMainHead().flags);
+            m_sink.Truncate(moviEnd);
+            PatchSizes();
+            return AVIERR_FILEWRITE;
+        }
     }
-    if (!ok) {
-        // Back to the segment as it was: the head no longer refers to the cut-off tail.
-        for (const SuperEntry& e : added)
-            m_sink.Overwrite32(m_head.streams[e.stream].indxEntriesInUse, m_streams[e.stream].superEntries);
-        m_sink.Truncate(moviEnd);
-        PatchSizes();
-        return AVIERR_FILEWRITE;
-    }
-    for (Stream& s : m_streams) {
-        if (s.segmentEntries > 0) ++s.superEntries;
-        s.segmentEntries = 0;
-    }
-    m_segment.entries.clear();
-    m_segment.entries.shrink_to_fit();
     m_segmentOpen = false;
     return AVIERR_OK;
 }
@@ -390,7 +388,8 @@ HRESULT AviWriter::OpenSegment()
     w.EndChunk(moviAt);
     w.EndChunk(riffAt);
     if (!m_sink.Append(w.Data())) return AVIERR_FILEWRITE;
-    m_segment = Segment{m_segment.number + 1, start, start + moviAt, start + moviAt + 4, {}};
+    m_segment = Segment{m_segment.number + 1, start, start + moviAt, start + moviAt + 4, 0};
+    for (Stream& s : m_streams) s.index.BeginSegment(m_segment.moviFourcc, false);
     m_segmentOpen = true;
     return AVIERR_OK;
 }
@@ -401,6 +400,7 @@ void AviWriter::Finish()
     m_finished = true;
     if (m_segmentOpen) CloseSegment();
     m_sink.Overwrite32(m_head.avihMaxBytesPerSec, CurrentMainHead().maxBytesPerSec);
+    m_sink.Sync(true);
     m_sink.Close();
 }
 

@@ -1,8 +1,11 @@
 // Writes one AVI file: its streams' descriptions and formats, their samples as chunks, and the
-// indexes. The head is written as soon as the file is created and kept current in place after
-// every sample, so the file is readable at any moment, also when the writer is killed.
+// indexes. The head is written as soon as the file is created, and the head and the indexes are
+// kept current in place after every sample, so the file is readable at any moment, also by
+// readers that trust the indexes and also when the writer is killed. Nothing kept in memory
+// grows with the recording.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "platform/vfw/avi_layout.h"
 #include "platform/vfw/file_sink.h"
+#include "platform/vfw/stream_index.h"
 
 namespace vfw {
 
@@ -21,6 +25,9 @@ void SetSegmentLimitForTesting(uint64_t bytes);
 constexpr uint64_t kMaxGapSamples = 1u << 20;
 constexpr size_t kMaxFormatBytes = 64 * 1024;
 constexpr int kMaxStreams = 100;  // chunk ids carry the stream number in two digits
+// A recording is made durable at least this often, in its own time and on the clock, so a
+// power cut costs at most this much of it.
+constexpr std::chrono::seconds kDurableEvery{2};
 
 class AviWriter {
 public:
@@ -33,53 +40,71 @@ public:
     // Names the compressor and quality of a stream that a compressing stream feeds.
     HRESULT SetCompression(int stream, DWORD handler, DWORD quality);
     // Stores one sample at `position`, or after the stream's last sample when that is later.
-    // Empty samples fill a gap up to `position`. placedAt receives where the sample went.
+    // Empty samples fill a gap up to `position`. In a text stream, data for the position of the
+    // last sample is added to that sample. placedAt receives where the data went.
     HRESULT Write(int stream, LONG position, const uint8_t* data, size_t size, bool key, LONG& placedAt);
 
     const AVISTREAMINFOA& Info(int stream) const { return m_streams[stream].info; }
     bool HasFormat(int stream) const { return m_streams[stream].hasFormat; }
-    // Closes the last segment with its indexes, completes the head and closes the file.
+    // Closes the last segment with its indexes, completes the head, makes the file and its
+    // folder entry durable and closes the file.
     void Finish();
 
 private:
+    // The stream's latest sample while its segment is open, so that it can still grow.
+    struct LastSample {
+        bool open = false;
+        uint64_t chunkAt = 0;  // of the chunk header
+        uint32_t size = 0;
+        bool key = false;
+    };
     struct Stream {
         AVISTREAMINFOA info{};
         std::vector<uint8_t> format;
         bool hasFormat = false;
         DWORD chunkId = 0;
-        uint32_t segmentEntries = 0;  // samples of this stream in the current segment
-        uint32_t superEntries = 0;    // closed segments listed in its super index
+        StreamIndex index;
+        LastSample last;
+        DWORD durableLength = 0;  // samples made durable
     };
     struct Segment {
         int number = 0;
         uint64_t riffStart = 0;
         uint64_t moviSizeAt = 0;
         uint64_t moviFourcc = 0;
-        std::vector<IndexEntry> entries;
+        uint64_t samples = 0;
     };
-
-    struct SuperEntry {
-        int stream;
-        uint64_t offset;  // of the ix## chunk
-        uint32_t size;
+    // What a failed write sets back.
+    struct Saved {
+        Stream stream;
+        Segment segment;
+        DWORD firstSegmentFrames, totalFrames;
+        uint64_t end;
     };
 
     AviWriter() = default;
     HRESULT CheckWrite(int stream, LONG position, size_t size, uint64_t& gap) const;
+    HRESULT StoreSample(int stream, uint64_t gap, const uint8_t* data, size_t size, bool key);
     bool AppendChunks(int stream, uint64_t gap, const uint8_t* data, size_t size);
-    void Record(int stream, uint64_t at, uint64_t gap, size_t size, bool key);
-    std::vector<uint8_t> SegmentTail(uint64_t moviEnd, std::vector<SuperEntry>& added, uint64_t& moviTail) const;
-    bool PointSuperIndexes(const std::vector<SuperEntry>& added);
+    void Record(int stream, uint64_t gap, size_t size);
+    Saved Save(int stream) const;
+    void Restore(int stream, const Saved& saved);
+    bool AddsToLastSample(int stream, LONG position) const;
+    HRESULT AddToLastSample(int stream, const uint8_t* data, size_t size);
+    bool GrowLastChunk(int stream, const uint8_t* data, size_t size);
+    bool MoveLastChunkToEnd(int stream, const uint8_t* data, size_t size);
+    bool CopyToEnd(uint64_t from, uint64_t size);
+    IndexPlace Place(int stream) const;
     HRESULT RewriteHead();
     MainHead CurrentMainHead() const;
     int VideoStream() const;
-    bool FitsSegment(int stream, uint64_t bytes, uint64_t newEntries) const;
+    bool FitsSegment(uint64_t bytes, uint64_t newEntries, uint64_t keepFree) const;
     HRESULT NextSegment();
     HRESULT CloseSegment();
     HRESULT OpenSegment();
-    bool PatchCounters(int stream);
+    bool PatchCounters(int stream, bool suggestedSizeGrew);
     bool PatchSizes();  // RIFF and movi sizes of the open segment
-    std::vector<DWORD> ChunkIds() const;
+    bool DurableIfDue();
 
     FileSink m_sink;
     std::vector<Stream> m_streams;
@@ -93,6 +118,7 @@ private:
     DWORD m_firstSegmentFrames = 0;
     DWORD m_totalFrames = 0;
     uint64_t m_sampleBytes = 0;
+    std::chrono::steady_clock::time_point m_durableAt;
 };
 
 }  // namespace vfw

@@ -21,6 +21,21 @@ bool GrantsNoWrite(const struct stat& st)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SyncDescriptor(int fd)
+{
+    int rc;
+    do rc = ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
 }  // namespace
 
 FileSink::~FileSink()
@@ -60,15 +75,24 @@ bool FileSink::Create(const std::string& path)
         return Fail("truncate", error);
     }
     m_end = 0;
+    // Opened now, so that the folder synced later is the one the entry was made in. A folder
+    // that cannot be read is not synced.
+    m_folderFd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_entryDurable = false;
     return true;
 }
 
 bool FileSink::Append(const std::vector<iovec>& pieces)
 {
+    return AppendAt(m_end, pieces);
+}
+
+bool FileSink::AppendAt(uint64_t at, const std::vector<iovec>& pieces)
+{
     if (m_fd < 0) return Fail("write", EBADF);
+    if (at > m_end) return Fail("write", EINVAL);
     std::vector<iovec> left(pieces);
     size_t first = 0;
-    uint64_t at = m_end;
     while (first < left.size()) {
         if (left[first].iov_len == 0) {
             ++first;
@@ -91,7 +115,7 @@ bool FileSink::Append(const std::vector<iovec>& pieces)
             if (left[first].iov_len == 0) ++first;
         }
     }
-    m_end = at;
+    m_end = std::max(m_end, at);
     return true;
 }
 
@@ -116,6 +140,21 @@ bool FileSink::Overwrite(uint64_t at, const void* data, size_t size)
     return true;
 }
 
+bool FileSink::Read(uint64_t at, void* data, size_t size)
+{
+    if (m_fd < 0) return Fail("read", EBADF);
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pread(m_fd, p, size, off_t(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Fail("read", n < 0 ? errno : EIO);
+        p += n;
+        at += uint64_t(n);
+        size -= size_t(n);
+    }
+    return true;
+}
+
 bool FileSink::Overwrite32(uint64_t at, uint32_t value)
 {
     uint8_t bytes[4];
@@ -134,10 +173,23 @@ bool FileSink::Truncate(uint64_t size)
     return true;
 }
 
+bool FileSink::Sync(bool withFolder)
+{
+    if (m_fd < 0) return Fail("fsync", EBADF);
+    if (!SyncDescriptor(m_fd)) return Fail("fsync", errno);
+    if (m_folderFd >= 0 && (withFolder || !m_entryDurable)) {
+        if (!SyncDescriptor(m_folderFd)) return Fail("fsync folder", errno);
+        m_entryDurable = true;
+    }
+    return true;
+}
+
 void FileSink::Close()
 {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+    if (m_folderFd >= 0) ::close(m_folderFd);
+    m_folderFd = -1;
 }
 
 }  // namespace vfw

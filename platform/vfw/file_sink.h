@@ -23,11 +23,19 @@ public:
     // Writes the pieces at the end; on failure the file is cut back to its former end.
     bool Append(const std::vector<iovec>& pieces);
     bool Append(const std::vector<uint8_t>& bytes);
+    // Writes the pieces from `at` (at most the end) on, growing the file as needed; on failure
+    // the file is cut back to its former end.
+    bool AppendAt(uint64_t at, const std::vector<iovec>& pieces);
+    // Reads bytes that are in the file; false unless all of them were read.
+    bool Read(uint64_t at, void* data, size_t size);
     // Rewrites bytes that are already in the file.
     bool Overwrite(uint64_t at, const void* data, size_t size);
     bool Overwrite32(uint64_t at, uint32_t value);
     // Cuts the file to `size` bytes (only ever shrinks what this sink wrote).
     bool Truncate(uint64_t size);
+    // Makes what was written durable (fsync), and the file's entry in its folder with it until
+    // that has once succeeded; `withFolder` syncs the folder in any case.
+    bool Sync(bool withFolder = false);
     void Close();
 
     bool IsOpen() const { return m_fd >= 0; }
@@ -38,6 +46,8 @@ private:
     bool Fail(const char* operation, int error);
 
     int m_fd = -1;
+    int m_folderFd = -1;  // the folder holding the file's entry; -1 when it cannot be read
+    bool m_entryDurable = false;
     uint64_t m_end = 0;
     std::string m_path;
 };

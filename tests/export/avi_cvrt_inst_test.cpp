@@ -125,6 +125,9 @@ TEST_F(AviCvrtInstTest, ARecordingHoldsFramesAndCaptionsAtTheirPositions)
         frameBytes.push_back(written);
         EXPECT_EQ(w->m_lLastFrame, n);
         EXPECT_EQ(AVIStreamLength(w->m_pVideo), n + 1);
+        if (n == 0) {
+            EXPECT_EQ(Text(w, "zero"), 5);  // joins the texts written before the first frame
+        }
         if (n == 5) {
             EXPECT_EQ(Text(w, ""), 1);  // a zero-length text is its terminator alone
         }
@@ -156,11 +159,11 @@ TEST_F(AviCvrtInstTest, ARecordingHoldsFramesAndCaptionsAtTheirPositions)
     }
     std::vector<long long> times;
     for (const Packet& p : ProbePackets(path, "s")) times.push_back(p.pts);
-    // Each caption at its frame's position; captions sharing a position follow each other.
-    EXPECT_EQ(times, (std::vector<long long>{0, 1, 5, 10, 11, 12, 20}));
+    // Each caption at its frame's position; captions of one position share its sample.
+    EXPECT_EQ(times, (std::vector<long long>{0, 5, 10, 20}));
     using namespace std::string_literals;
-    EXPECT_EQ(ProbeTextPackets(path),
-              (std::vector<std::string>{"early one\0"s, "early two\0"s, "\0"s, "a\0"s, "b\0"s, "c\0"s, "twenty\0"s}));
+    EXPECT_EQ(ProbeTextPackets(path), (std::vector<std::string>{"early one\0early two\0zero\0"s, "\0"s, "a\0b\0c\0"s,
+                                                                "twenty\0"s}));
 
     RiffFile file(path);
     const std::vector<const Chunk*> strls = file.Top().at(0).Find("hdrl")->All("strl");

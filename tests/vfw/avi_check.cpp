@@ -136,6 +136,30 @@ std::vector<uint8_t> DecodeBgr(const std::string& path)
     return {r.out.begin(), r.out.end()};
 }
 
+int GstVideoFrames(const std::string& path)
+{
+    const ToolResult r = Run({"gst-launch-1.0", "-v", "filesrc", "location=" + path, "!", "avidemux", "name=d",
+                              "d.video_0", "!", "fakesink", "silent=false"});
+    int frames = 0;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("last-message = chain") != std::string::npos) ++frames;
+    return frames;
+}
+
+MediaInfoVideo ProbeMediaInfo(const std::string& path)
+{
+    const ToolResult r = Run({"mediainfo", "--Inform=Video;%FrameCount% %Duration%", path});
+    MediaInfoVideo v;
+    std::istringstream fields(r.out);
+    std::string frames, duration;
+    fields >> frames >> duration;
+    auto number = [](const std::string& s) { return s.empty() ? -1 : std::llround(std::stod(s)); };
+    v.frames = number(frames);
+    v.durationMs = number(duration);
+    return v;
+}
+
 const Chunk* Chunk::Find(const std::string& idOrType) const
 {
     for (const Chunk& c : children)

@@ -36,6 +36,15 @@ std::string DecodeErrors(const std::string& path);
 // Decoded frames as top-down BGR24 bytes.
 std::vector<uint8_t> DecodeBgr(const std::string& path);
 
+// Video frames that GStreamer's avidemux delivers; it goes by the indexes when a file has them.
+int GstVideoFrames(const std::string& path);
+// The video stream as MediaInfo sees it; -1 for what it does not say.
+struct MediaInfoVideo {
+    long long frames = -1;
+    long long durationMs = -1;
+};
+MediaInfoVideo ProbeMediaInfo(const std::string& path);
+
 // A RIFF chunk or list as found in the file.
 struct Chunk {
     std::string id;    // "RIFF", "LIST", "avih", "00dc", ...

@@ -60,8 +60,8 @@ TEST(AviLayoutTest, FinishedFileHasHeadersMoviIndexesAndStandardIndexes)
         ASSERT_EQ(WriteText(text, 0, "a"), AVIERR_OK);  // before any frame
         for (int n = 0; n < 5; ++n) ASSERT_EQ(WriteRawFrame(video, n, n), AVIERR_OK);
         ASSERT_EQ(WriteText(text, 2, "bb"), AVIERR_OK);  // position 1 stays an empty sample
-        ASSERT_EQ(WriteText(text, 2, "ccc"), AVIERR_OK);  // position 2 is taken: it follows
-        EXPECT_EQ(AVIStreamLength(text), 4);
+        ASSERT_EQ(WriteText(text, 2, "ccc"), AVIERR_OK);  // same position: added to its sample
+        EXPECT_EQ(AVIStreamLength(text), 3);
         EXPECT_EQ(AVIStreamLength(video), 5);
     }
 
@@ -99,7 +99,7 @@ TEST(AviLayoutTest, FinishedFileHasHeadersMoviIndexesAndStandardIndexes)
     const StreamHeaderFields t = ReadStreamHeader(file, *strls[1]->Find("strh"));
     EXPECT_EQ(t.type, "txts");
     EXPECT_EQ(t.handler, "DRAW");
-    EXPECT_EQ(t.length, 4u);
+    EXPECT_EQ(t.length, 3u);
     EXPECT_EQ(t.suggestedBufferSize, 256u);
     EXPECT_EQ((std::vector<int>{t.left, t.top, t.right, t.bottom}), (std::vector<int>{0, kHeight, kWidth, kHeight + 20}));
     EXPECT_EQ(file.Data(*strls[1]->Find("strf")), (std::vector<uint8_t>{4, 0, 0, 0}));
@@ -107,23 +107,29 @@ TEST(AviLayoutTest, FinishedFileHasHeadersMoviIndexesAndStandardIndexes)
     ASSERT_TRUE(dmlh);
     EXPECT_EQ(file.U32(dmlh->offset + 8), 5u);
 
-    // movi: the samples in the order written, then one standard index per stream.
+    // movi: the samples in the order written, each stream's standard index reserved before its
+    // first sample, its unused room a JUNK chunk.
     const Chunk* movi = riff.Find("movi");
     ASSERT_TRUE(movi);
     std::vector<std::string> ids;
-    for (const Chunk& c : movi->children) ids.push_back(c.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"01tx", "00db", "00db", "00db", "00db", "00db", "01tx", "01tx", "01tx",
-                                             "ix00", "ix01"}));
-    EXPECT_EQ(movi->children[7].size, 2u);  // "bb"
-    EXPECT_EQ(movi->children[6].size, 0u);  // the empty sample at position 1
+    std::vector<const Chunk*> samples;
+    for (const Chunk& c : movi->children) {
+        ids.push_back(c.id);
+        if (c.id.substr(2) == "db" || c.id.substr(2) == "tx") samples.push_back(&c);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"ix01", "JUNK", "01tx", "ix00", "JUNK", "00db", "00db", "00db", "00db",
+                                             "00db", "01tx", "01tx"}));
+    ASSERT_EQ(samples.size(), 8u);
+    EXPECT_EQ(samples[7]->size, 5u);  // "bbccc"
+    EXPECT_EQ(samples[6]->size, 0u);  // the empty sample at position 1
 
-    // idx1 follows movi: one entry per chunk, offsets from the 'movi' fourcc, key frames flagged.
+    // idx1 follows movi: one entry per sample chunk, offsets from the 'movi' fourcc, key frames flagged.
     const Chunk* idx1 = riff.Find("idx1");
     ASSERT_TRUE(idx1);
     const std::vector<uint8_t> index = file.Data(*idx1);
-    ASSERT_EQ(index.size(), 9u * 16);
-    for (size_t i = 0; i < 9; ++i) {
-        const Chunk& c = movi->children[i];
+    ASSERT_EQ(index.size(), 8u * 16);
+    for (size_t i = 0; i < 8; ++i) {
+        const Chunk& c = *samples[i];
         const uint8_t* e = &index[i * 16];
         EXPECT_EQ(std::string(e, e + 4), c.id);
         EXPECT_EQ(uint32_t(e[8] | e[9] << 8 | e[10] << 16 | e[11] << 24), c.offset - (movi->offset + 8)) << i;
@@ -131,30 +137,38 @@ TEST(AviLayoutTest, FinishedFileHasHeadersMoviIndexesAndStandardIndexes)
         EXPECT_EQ(e[4] & 0x10, 0x10) << i;  // raw frames and texts stand alone
     }
 
-    // The video stream's super index points at ix00, which points at the frames.
-    const Chunk* indx = strls[0]->Find("indx");
-    ASSERT_TRUE(indx);
-    EXPECT_EQ(file.U32(indx->offset + 8 + 4), 1u);  // nEntriesInUse
-    const uint64_t ixAt = uint64_t(file.U32(indx->offset + 32)) | uint64_t(file.U32(indx->offset + 36)) << 32;
-    EXPECT_EQ(ixAt, movi->children[9].offset);
-    EXPECT_EQ(file.U32(indx->offset + 44), 5u);  // dwDuration
-    const Chunk& ix00 = movi->children[9];
-    const uint64_t base = uint64_t(file.U32(ix00.offset + 20)) | uint64_t(file.U32(ix00.offset + 24)) << 32;
-    EXPECT_EQ(file.U32(ix00.offset + 12), 5u);  // nEntriesInUse
-    for (int n = 0; n < 5; ++n) {
-        const Chunk& frame = movi->children[1 + n];
-        EXPECT_EQ(base + file.U32(ix00.offset + 32 + 8 * n), frame.offset + 8);
-        EXPECT_EQ(file.U32(ix00.offset + 36 + 8 * n), frame.size);  // key: bit 31 clear
+    // Each super index points at its stream's ix##, which points at its samples.
+    for (int stream = 0; stream < 2; ++stream) {
+        SCOPED_TRACE("stream " + std::to_string(stream));
+        const std::vector<const Chunk*> own = stream == 0 ? std::vector<const Chunk*>(samples.begin() + 1, samples.begin() + 6)
+                                                          : std::vector<const Chunk*>{samples[0], samples[6], samples[7]};
+        const Chunk* indx = strls[stream]->Find("indx");
+        ASSERT_TRUE(indx);
+        EXPECT_EQ(file.U32(indx->offset + 8 + 4), 1u);  // nEntriesInUse
+        const Chunk* ix = movi->Find(stream == 0 ? "ix00" : "ix01");
+        ASSERT_TRUE(ix);
+        const uint64_t ixAt = uint64_t(file.U32(indx->offset + 32)) | uint64_t(file.U32(indx->offset + 36)) << 32;
+        EXPECT_EQ(ixAt, ix->offset);
+        EXPECT_EQ(file.U32(indx->offset + 40), ix->size + 8);          // dwSize: the chunk as it is now
+        EXPECT_EQ(file.U32(indx->offset + 44), uint32_t(own.size()));  // dwDuration
+        EXPECT_EQ(ix->size, 24 + 8 * own.size());
+        const uint64_t base = uint64_t(file.U32(ix->offset + 20)) | uint64_t(file.U32(ix->offset + 24)) << 32;
+        EXPECT_EQ(file.U32(ix->offset + 12), uint32_t(own.size()));  // nEntriesInUse
+        for (size_t n = 0; n < own.size(); ++n) {
+            EXPECT_EQ(base + file.U32(ix->offset + 32 + 8 * n), own[n]->offset + 8);
+            EXPECT_EQ(file.U32(ix->offset + 36 + 8 * n), own[n]->size);  // key: bit 31 clear
+        }
     }
 
     EXPECT_EQ(DecodeErrors(path), "");
     std::vector<long long> textTimes;
     for (const Packet& p : ProbePackets(path, "s")) textTimes.push_back(p.pts);
-    EXPECT_EQ(textTimes, (std::vector<long long>{0, 2, 3}));
-    EXPECT_EQ(ProbeTextPackets(path), (std::vector<std::string>{"a", "bb", "ccc"}));
+    EXPECT_EQ(textTimes, (std::vector<long long>{0, 2}));
+    EXPECT_EQ(ProbeTextPackets(path), (std::vector<std::string>{"a", "bbccc"}));
 }
 
-// What a writer killed now would leave: a complete AVI without index, sizes and lengths true.
+// What a writer killed now would leave: a complete AVI without idx1, sizes and lengths true,
+// the standard indexes listing every sample.
 TEST(AviLayoutTest, HeadIsCurrentAfterEveryWrite)
 {
     testing_support::TempDir dir;
@@ -174,11 +188,17 @@ TEST(AviLayoutTest, HeadIsCurrentAfterEveryWrite)
         const Chunk* movi = riff.Find("movi");
         ASSERT_TRUE(movi);
         EXPECT_EQ(movi->offset + 8 + movi->size, file.FileSize());
-        EXPECT_EQ(movi->children.size(), size_t(2 * (n + 1)));
+        EXPECT_EQ(movi->All("00db").size(), size_t(n + 1));
+        EXPECT_EQ(movi->All("01tx").size(), size_t(n + 1));
         EXPECT_FALSE(riff.Find("idx1"));
         const std::vector<const Chunk*> strls = riff.Find("hdrl")->All("strl");
         EXPECT_EQ(ReadStreamHeader(file, *strls[0]->Find("strh")).length, uint32_t(n + 1));
         EXPECT_EQ(ReadStreamHeader(file, *strls[1]->Find("strh")).length, uint32_t(n + 1));
+        // The standard indexes on disk already cover every sample written.
+        for (const char* ix : {"ix00", "ix01"}) {
+            ASSERT_TRUE(movi->Find(ix)) << ix;
+            EXPECT_EQ(file.U32(movi->Find(ix)->offset + 12), uint32_t(n + 1)) << ix;
+        }
     }
     const std::string copy = dir.File("copy.avi");
     EXPECT_EQ(DecodeErrors(copy), "");
@@ -204,4 +224,50 @@ TEST(AviLayoutTest, FileIsFinishedWhenItsLastReferenceGoes)
     f.streams.clear();
     EXPECT_TRUE(RiffFile(path).Top().at(0).Find("idx1"));
     EXPECT_EQ(DecodeErrors(path), "");
+}
+
+// Past the first index block of each stream (512 entries): a copy taken while the file is open,
+// as a killed writer leaves it, shows every sample to the readers that go by the indexes, and
+// the finished file's idx1, merged from those indexes, lists every sample chunk in file order.
+TEST(AviLayoutTest, IndexesSpanSeveralBlocksOpenAndFinished)
+{
+    constexpr int kFrames = 1500;
+    testing_support::TempDir dir;
+    const std::string path = dir.File("blocks.avi"), copy = dir.File("open-copy.avi");
+    {
+        OpenFile f;
+        OpenRawPair(f, path);
+        for (int n = 0; n < kFrames; ++n) {
+            ASSERT_EQ(WriteRawFrame(f.streams[0], n, n), AVIERR_OK);
+            ASSERT_EQ(WriteText(f.streams[1], n, "t" + std::to_string(n)), AVIERR_OK);
+        }
+        std::filesystem::copy_file(path, copy);
+    }
+    for (const std::string& file : {copy, path}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(ProbePackets(file, "v").size(), size_t(kFrames));
+        EXPECT_EQ(GstVideoFrames(file), kFrames);
+        EXPECT_EQ(ProbeMediaInfo(file).frames, kFrames);
+        RiffFile riff(file);
+        ASSERT_EQ(riff.Problem(), "");
+        const Chunk* movi = riff.Top().at(0).Find("movi");
+        ASSERT_TRUE(movi);
+        EXPECT_EQ(movi->All("ix00").size(), 2u);  // 512 entries, then 1024
+        EXPECT_EQ(movi->All("ix01").size(), 2u);
+    }
+    RiffFile file(path);
+    const Chunk& riff = file.Top().at(0);
+    const Chunk* movi = riff.Find("movi");
+    const Chunk* idx1 = riff.Find("idx1");
+    ASSERT_TRUE(idx1);
+    std::vector<const Chunk*> samples;
+    for (const Chunk& c : movi->children)
+        if (c.id == "00db" || c.id == "01tx") samples.push_back(&c);
+    const std::vector<uint8_t> index = file.Data(*idx1);
+    ASSERT_EQ(index.size(), samples.size() * 16);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const uint8_t* e = &index[i * 16];
+        ASSERT_EQ(std::string(e, e + 4), samples[i]->id) << i;
+        ASSERT_EQ(uint32_t(e[8] | e[9] << 8 | e[10] << 16 | e[11] << 24), samples[i]->offset - (movi->offset + 8)) << i;
+    }
 }

@@ -1,5 +1,6 @@
 // A writer killed with SIGKILL in the middle of a recording leaves a file that ffmpeg reads
-// without error, holding every frame and caption whose write had returned.
+// without error, holding every frame and caption whose write had returned, and whose indexes
+// lead GStreamer and MediaInfo to every one of those frames.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -85,6 +86,15 @@ TEST_P(CrashTest, AKilledWriterLosesNoAcknowledgedSample)
     if (GetParam() != 0) {
         EXPECT_GE(RiffFile(path).Top().size(), 2u) << "killed within a later segment";
     }
+    // Readers that go by the indexes find every acknowledged frame too.
+    const int gstFrames = GstVideoFrames(path);
+    EXPECT_GE(gstFrames, acknowledged) << "GStreamer";
+    EXPECT_LE(gstFrames, acknowledged + 1) << "GStreamer";
+    const MediaInfoVideo mediaInfo = ProbeMediaInfo(path);
+    EXPECT_GE(mediaInfo.frames, acknowledged) << "MediaInfo";
+    EXPECT_LE(mediaInfo.frames, acknowledged + 1) << "MediaInfo";
+    EXPECT_GE(mediaInfo.durationMs, 100LL * acknowledged) << "MediaInfo";
+    EXPECT_LE(mediaInfo.durationMs, 100LL * (acknowledged + 1)) << "MediaInfo";
 }
 
 // 0: the real segment size; 64 KiB: the kill comes within an AVIX segment.

@@ -84,10 +84,9 @@ TEST(OpenDmlTest, SegmentsCarryStandardIndexesListedInTheSuperIndex)
         EXPECT_EQ(riffs[r].Find("idx1") != nullptr, r == 0);
         const Chunk* movi = riffs[r].Find("movi");
         ASSERT_TRUE(movi);
-        ASSERT_GE(movi->children.size(), 2u);
-        const Chunk& ix00 = movi->children[movi->children.size() - 2];
-        EXPECT_EQ(ix00.id, "ix00");
-        EXPECT_EQ(movi->children.back().id, "ix01");
+        ASSERT_EQ(movi->All("ix00").size(), 1u);
+        ASSERT_EQ(movi->All("ix01").size(), 1u);
+        const Chunk& ix00 = *movi->Find("ix00");
         const std::vector<const Chunk*> segmentFrames = movi->All("00db");
         frames += segmentFrames.size();
         texts += Count(*movi, "01tx");
@@ -122,6 +121,11 @@ TEST(OpenDmlTest, SegmentsCarryStandardIndexesListedInTheSuperIndex)
     const ToolResult seek = avi_check::Run({"ffprobe", "-v", "error", "-read_intervals", "15%+#1", "-select_streams", "v",
                                  "-show_entries", "packet=pts", "-of", "csv=p=0", path});
     EXPECT_EQ(seek.out, "150\n");
+    // Readers that go by the indexes see the same.
+    EXPECT_EQ(GstVideoFrames(path), kFrames);
+    const MediaInfoVideo mediaInfo = ProbeMediaInfo(path);
+    EXPECT_EQ(mediaInfo.frames, kFrames);
+    EXPECT_EQ(mediaInfo.durationMs, 100LL * kFrames);
 }
 
 // The real switch: uncompressed 640x480 frames pass 1 GiB after about 1165 frames.
