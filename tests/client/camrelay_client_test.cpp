@@ -70,7 +70,8 @@ TEST_F(ClientTest, RecordsFramesAndCaptionsAndReadsBackWhatWasStored)
     EXPECT_EQ(video[0].size, first.bytesStored) << "the result is the frame's stored size";
     EXPECT_EQ(video[1].size, second.bytesStored);
     EXPECT_EQ(avi_check::ProbeTextPackets(station.File("two.avi")),
-              (std::vector<std::string>{std::string("hello") + '\0', std::string(1, '\0')}));
+              (std::vector<std::string>{std::string("hello") + '\0' + '\0'}))
+        << "both captions follow the first frame, so they share its sample";
     EXPECT_EQ(Boxes(), "");
 }
 
