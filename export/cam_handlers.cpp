@@ -15,6 +15,8 @@ LONG WriteRequest(AAviCvrtInst& camera, const CString& strExchange, LPARAM lKind
     if (lKind == CAM_WRITE_FRAME) {
         const camrelay::FrameRequest frame = camrelay::ReadFrameRequest(strExchange, frameBits);
         if (frame.complete) camera.WriteFrame(&frame.header, frameBits.data(), &lWritten);
+        // Room for the camera's own frames is kept; room for a larger one goes back at once.
+        if (frameBits.capacity() > camrelay::DefaultFrameFormat().biSizeImage) std::vector<BYTE>().swap(frameBits);
     } else if (lKind == CAM_WRITE_TEXT) {
         camrelay::TextRequest text = camrelay::ReadTextRequest(strExchange);
         if (text.complete) camera.WriteText(text.text.data(), text.nLength, &lWritten);

@@ -67,7 +67,7 @@ FrameRequest ReadFrameRequest(const CString& fileName, std::vector<BYTE>& bits)
     if (ReadUpTo(file, raw, kFrameHeaderBytes) == kFrameHeaderBytes) {
         request.header = ParseBitmapInfoHeader(raw);
         const int64_t size = FrameImageSize(request.header);
-        if (size >= 0 && uint64_t(size) <= BytesAfter(file, kFrameHeaderBytes)) {
+        if (size >= 0 && size <= kMaxFrameImageBytes && uint64_t(size) <= BytesAfter(file, kFrameHeaderBytes)) {
             request.header.biSizeImage = DWORD(size);
             bits.resize(size_t(size));
             request.complete = ReadUpTo(file, bits.data(), UINT(size)) == UINT(size);
@@ -85,7 +85,7 @@ TextRequest ReadTextRequest(const CString& fileName)
     BYTE raw[kTextHeaderBytes] = {};
     if (ReadUpTo(file, raw, kTextHeaderBytes) == kTextHeaderBytes) {
         const int32_t length = int32_t(win32::GetLE32(raw));
-        if (length >= 0 && uint64_t(length) <= BytesAfter(file, kTextHeaderBytes)) {
+        if (length >= 0 && length <= int32_t(kMaxTextBytes) && uint64_t(length) <= BytesAfter(file, kTextHeaderBytes)) {
             request.nLength = length;
             request.text.assign(size_t(length) + 1, '\0');
             request.complete = ReadUpTo(file, request.text.data(), UINT(length)) == UINT(length);

@@ -20,6 +20,12 @@ constexpr UINT kFrameHeaderBytes = 40;     // BITMAPINFOHEADER in its documented
 constexpr UINT kTextHeaderBytes = 4;       // N, signed 32-bit
 constexpr UINT kResultBytes = 4;           // bytes written, signed 32-bit
 
+// What one request may make the service read and hold. A camera's frames are 230,400 bytes
+// (320 x 240 x 24 bits); a larger claim is a malformed request, refused before anything is
+// allocated or read, so one request cannot stall the other cameras or keep memory.
+constexpr UINT kMaxFrameImageBytes = 16 * 1024 * 1024;  // 72 frames' worth; 2048 x 2048 x 32 bits
+constexpr UINT kMaxTextBytes = 1024 * 1024;             // a caption of 1 MiB
+
 // Open request: the AVI file's path, up to the first zero byte or the end of the file; no more
 // than the first 79 bytes are read.
 CString ReadOpenRequest(const CString& fileName);
@@ -30,8 +36,8 @@ struct FrameRequest {
 };
 // Frame request: the 40-byte header, then S image bytes into `bits`, S being biSizeImage or,
 // when that is 0, the size of the rows the header describes. Incomplete when the file is
-// shorter than the header, or S is negative, does not fit 32 bits, or exceeds what follows the
-// header. `bits` keeps its room from one request to the next, so frames of one size cost no
+// shorter than the header, or S is negative, does not fit 32 bits, exceeds kMaxFrameImageBytes
+// or what follows the header. `bits` keeps its room from one request to the next, so frames of one size cost no
 // allocation.
 FrameRequest ReadFrameRequest(const CString& fileName, std::vector<BYTE>& bits);
 
@@ -41,7 +47,7 @@ struct TextRequest {
     std::vector<char> text;  // the N text bytes and a zero byte after them
 };
 // Text request: N, then N bytes. Incomplete when the file is shorter than 4 bytes, N is
-// negative, or N exceeds what follows it.
+// negative, or N exceeds kMaxTextBytes or what follows it.
 TextRequest ReadTextRequest(const CString& fileName);
 
 // Replaces the file's content with the 4-byte result.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win32/safe_open.h"
 #include "platform/win32/share_lock.h"
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
@@ -59,11 +60,29 @@ bool GrantsNoWrite(const struct stat& st)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+CFileStamp StampOf(const struct stat& st)
+{
+    CFileStamp stamp;
+    stamp.m_device = uint64_t(st.st_dev);
+    stamp.m_inode = uint64_t(st.st_ino);
+    stamp.m_size = uint64_t(st.st_size);
+    stamp.m_mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
 std::string FullPath(const char* path)
 {
     char resolved[PATH_MAX];
     if (realpath(path, resolved)) return resolved;
     return path;
+}
+
+// What the name-checked open refused, in the file layer's causes.
+int CauseOfRefusal(int err, UINT flags)
+{
+    // Every link is refused with osNoFollow; folders, pipes and devices are not files to open.
+    if (err == ELOOP && (flags & CFile::osNoFollow)) return CFileException::accessDenied;
+    return CFileException::OsErrorToException(err);
 }
 
 }  // namespace
@@ -93,32 +112,25 @@ BOOL CFile::Open(const char* path, UINT flags, CFileException* error)
     };
     if (m_fd >= 0) Abort();
     m_strFileName.clear();
+    m_bWritten = false;
     if (!path || !*path) return fail(CFileException::badPath, ENOENT);
 
     const Access access = AccessFor(flags);
-    int openFlags = access.openFlags | O_CLOEXEC;
+    int openFlags = access.openFlags;
     if (flags & modeCreate) openFlags |= O_CREAT;
-
     if (flags & osNoFollow) openFlags |= O_NOFOLLOW;
 
-    // A file whose permission bits grant no write access is read-only, also for root.
-    struct stat st;
-    const bool exists = ((flags & osNoFollow) ? ::lstat(path, &st) : ::stat(path, &st)) == 0;
-    if (exists && S_ISLNK(st.st_mode)) return fail(CFileException::accessDenied, ELOOP);
-    if (exists && S_ISDIR(st.st_mode)) return fail(CFileException::accessDenied, EISDIR);
-    if (exists && access.writes && GrantsNoWrite(st)) return fail(CFileException::accessDenied, EACCES);
-
-    do m_fd = ::open(path, openFlags, 0666);
-    while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0 && errno == EACCES && (flags & 0x3) == modeWrite) {
+    // The name comes from outside: another user's link, a pipe, a device or a folder is refused.
+    win32::OpenedFile opened = win32::OpenNamedFile(path, openFlags);
+    if (!opened.fd.Valid() && opened.error == EACCES && (flags & 0x3) == modeWrite) {
         // A file that may be written but not read: open it write-only, without share checks.
-        openFlags = (openFlags & ~O_RDWR) | O_WRONLY;
-        do m_fd = ::open(path, openFlags, 0666);
-        while (m_fd < 0 && errno == EINTR);
+        opened = win32::OpenNamedFile(path, (openFlags & ~O_RDWR) | O_WRONLY);
     }
-    if (m_fd < 0) return fail(CFileException::OsErrorToException(errno), errno);
+    if (!opened.fd.Valid()) return fail(CauseOfRefusal(opened.error, flags), opened.error);
+    m_fd = opened.fd.Release();
 
-    if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) return fail(CFileException::accessDenied, EISDIR);
+    // A file whose permission bits grant no write access is read-only, also for root.
+    if (access.writes && GrantsNoWrite(opened.status)) return fail(CFileException::accessDenied, EACCES);
 
     switch (win32::AcquireShareMode(m_fd, access.share, access.deny)) {
     case win32::ShareResult::kGranted:
@@ -129,8 +141,10 @@ BOOL CFile::Open(const char* path, UINT flags, CFileException* error)
         return fail(CFileException::OsErrorToException(errno), errno);
     }
     // Emptied only once the share check has passed, so a denied open never damages the file.
-    if ((flags & modeCreate) && !(flags & modeNoTruncate) && ::ftruncate(m_fd, 0) != 0)
-        return fail(CFileException::OsErrorToException(errno), errno);
+    if ((flags & modeCreate) && !(flags & modeNoTruncate)) {
+        if (::ftruncate(m_fd, 0) != 0) return fail(CFileException::OsErrorToException(errno), errno);
+        m_bWritten = true;
+    }
     m_strFileName = path;
     return TRUE;
 }
@@ -160,6 +174,7 @@ UINT CFile::Read(void* buffer, UINT count)
 void CFile::Write(const void* buffer, UINT count)
 {
     if (m_fd < 0) ThrowNotOpen();
+    m_bWritten = true;
     const char* p = static_cast<const char*>(buffer);
     while (count > 0) {
         ssize_t n = ::write(m_fd, p, count);
@@ -204,16 +219,46 @@ uint64_t CFile::GetPosition() const
 void CFile::SetLength(uint64_t length)
 {
     if (m_fd < 0) ThrowNotOpen();
+    m_bWritten = true;
     int rc;
     do rc = ::ftruncate(m_fd, off_t(length));
     while (rc != 0 && errno == EINTR);
     if (rc != 0) ThrowErrno(errno);
 }
 
+// A file nothing was written to is left alone: syncing it would wait for other programs' data.
 void CFile::Flush()
 {
-    if (m_fd < 0) return;
+    if (m_fd < 0 || !m_bWritten) return;
     if (::fsync(m_fd) != 0 && errno != EINVAL) ThrowErrno(errno);
+    m_bWritten = false;
+}
+
+void CFile::Append(const void* buffer, UINT count)
+{
+    if (m_fd < 0) ThrowNotOpen();
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags | O_APPEND) != 0) ThrowErrno(errno);
+    struct Restore {
+        int fd, flags;
+        ~Restore() { ::fcntl(fd, F_SETFL, flags); }
+    } restore{m_fd, flags};
+    Write(buffer, count);
+}
+
+BOOL CFile::GetStamp(CFileStamp& stamp) const
+{
+    struct stat st;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return FALSE;
+    stamp = StampOf(st);
+    return TRUE;
+}
+
+BOOL CFile::IsNamedBy(const char* path) const
+{
+    struct stat named, open;
+    if (m_fd < 0 || !path || ::stat(path, &named) != 0 || ::fstat(m_fd, &open) != 0) return FALSE;
+    return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 void CFile::Close()
@@ -221,6 +266,7 @@ void CFile::Close()
     if (m_fd < 0) return;
     const int fd = m_fd;
     m_fd = -1;
+    m_bWritten = false;
     const CString name = std::move(m_strFileName);
     m_strFileName.clear();
     if (::close(fd) != 0 && errno != EINTR) CFileException::ThrowOsError(errno, name);
@@ -230,6 +276,7 @@ void CFile::Abort()
 {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+    m_bWritten = false;
     m_strFileName.clear();
 }
 

@@ -15,6 +15,15 @@ struct CFileStatus {
     CString m_szFullName;
 };
 
+// Of this system: what shows that another program, one that ignores the share modes, wrote to,
+// cut or replaced an open file.
+struct CFileStamp {
+    uint64_t m_device = 0;
+    uint64_t m_inode = 0;
+    uint64_t m_size = 0;
+    int64_t m_mtimeNs = 0;  // last modification, nanoseconds since 1970
+};
+
 class CFile : public CObject {
     DECLARE_DYNAMIC(CFile)
 public:
@@ -32,7 +41,8 @@ public:
         modeNoTruncate = 0x2000,
         typeText = 0x4000,
         typeBinary = 0x8000,
-        // Of this system: the last component must not be a symbolic link (it is refused).
+        // Of this system: the last component must not be a symbolic link (it is refused). Without
+        // it, only links of this user or of root are followed; other users' links are refused.
         osNoFollow = 0x00010000,
     };
     enum Attribute : BYTE { normal = 0x00, readOnly = 0x01, hidden = 0x02, system = 0x04, directory = 0x10 };
@@ -45,7 +55,9 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
-    // FALSE on failure, with the reason in `error` when one is given; never raises.
+    // FALSE on failure, with the reason in `error` when one is given; never raises. The path is
+    // taken as named from outside: the open never blocks, and anything but a regular file (a
+    // folder, a pipe, a device) and another user's link are refused with accessDenied.
     virtual BOOL Open(const char* path, UINT flags, CFileException* error = nullptr);
 
     virtual UINT Read(void* buffer, UINT count);
@@ -57,11 +69,19 @@ public:
     virtual uint64_t GetLength() const;
     virtual uint64_t GetPosition() const;
     virtual void SetLength(uint64_t length);
-    // Makes the written data durable (fsync).
+    // Makes the data written through this object durable (fsync); does nothing when none was.
     virtual void Flush();
     virtual void Close();
     // Closes without raising.
     virtual void Abort();
+
+    // Of this system: writes all bytes at the end the file has at the moment of writing, so
+    // bytes that another program added meanwhile are not overwritten.
+    void Append(const void* buffer, UINT count);
+    // Of this system: the open file's stamp; FALSE when it cannot be taken. Never raises.
+    BOOL GetStamp(CFileStamp& stamp) const;
+    // Of this system: whether `path` names the open file now (following links). Never raises.
+    BOOL IsNamedBy(const char* path) const;
 
     const CString& GetFilePath() const { return m_strFileName; }
     bool IsOpen() const { return m_fd >= 0; }
@@ -74,6 +94,7 @@ protected:
     [[noreturn]] void ThrowNotOpen() const;
 
     int m_fd = -1;
+    bool m_bWritten = false;  // written or cut since opened or last made durable
     CString m_strFileName;
 };
 

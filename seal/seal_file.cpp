@@ -34,6 +34,54 @@ SealFooter ReadFooter(CFile& file)
     return SealFooter::Decode(bytes);
 }
 
+// Another program that ignores the share modes may have written to, cut or replaced the file
+// while it was read: then the bytes read are not the file, and a seal would not hold for it.
+bool UnchangedSinceOpen(const CFile& file, const CFileStamp& atOpen, uint64_t bytesRead)
+{
+    CFileStamp now;
+    return file.GetStamp(now) && now.m_size == bytesRead && now.m_size == atOpen.m_size &&
+           now.m_mtimeNs == atOpen.m_mtimeNs && file.IsNamedBy(file.GetFilePath().c_str());
+}
+
+// After the trailer went to the end of the file: the file is the bytes read and the trailer,
+// and its name still names it.
+bool SealedAsRead(const CFile& file, uint64_t bytesRead)
+{
+    CFileStamp now;
+    return file.GetStamp(now) && now.m_size == bytesRead + kSealTrailerSize &&
+           file.IsNamedBy(file.GetFilePath().c_str());
+}
+
+void ShowChangedWhileSealed(const CString& path)
+{
+    AfxMessageBox(path + " was changed by another program while it was being sealed.", MB_OK);
+}
+
+std::array<BYTE, kSealTrailerSize> TrailerBytes(const SealTrailer& trailer)
+{
+    std::array<BYTE, kSealTrailerSize> bytes;
+    const auto record = trailer.record.Encode();
+    const auto footer = trailer.footer.Encode();
+    std::copy(record.begin(), record.end(), bytes.begin());
+    std::copy(footer.begin(), footer.end(), bytes.begin() + kSealRecordSize);
+    return bytes;
+}
+
+// Takes the trailer off again where the file ends with it; bytes another program wrote stay.
+void UndoTrailer(CFile& file, const std::array<BYTE, kSealTrailerSize>& trailer)
+{
+    try {
+        const uint64_t length = file.GetLength();
+        if (length < kSealTrailerSize) return;
+        std::array<BYTE, kSealTrailerSize> tail{};
+        file.Seek(int64_t(length - kSealTrailerSize), CFile::begin);
+        if (ReadUpTo(file, tail.data(), UINT(tail.size())) == tail.size() && tail == trailer)
+            file.SetLength(length - kSealTrailerSize);
+    } catch (CException* e) {
+        e->Delete();  // the change is reported either way
+    }
+}
+
 void ShowTrailerWriteFailure(int cause)
 {
     if (cause == CFileException::accessDenied)
@@ -53,6 +101,8 @@ BOOL CMeskerDoc::SealFile(const CString& path)
     CFile file;
     CFileException openError;
     if (!file.Open(path.c_str(), CFile::modeReadWrite | CFile::shareDenyWrite, &openError)) return FALSE;
+    CFileStamp atOpen;
+    file.GetStamp(atOpen);
 
     BOOL result = TRUE;
     {
@@ -63,10 +113,13 @@ BOOL CMeskerDoc::SealFile(const CString& path)
             const SealFooter footer = ReadFooter(file);
             if (footer.dwMagic != m_dwSealMagic || m_bForceReseal) result = ReadToEnd(ar, file, crc, bytesRead);
         } catch (CArchiveException* e) {
-            if (e->m_cause == CArchiveException::endOfFile)
-                result = AppendTrailer(file, crc, bytesRead);
-            else {
+            if (e->m_cause != CArchiveException::endOfFile) {
                 AfxMessageBox("I/O error 2: " + ErrorTextOf(*e), MB_OK);
+                result = FALSE;
+            } else if (UnchangedSinceOpen(file, atOpen, bytesRead)) {
+                result = AppendTrailer(file, crc, bytesRead);
+            } else {
+                ShowChangedWhileSealed(path);
                 result = FALSE;
             }
             e->Delete();
@@ -136,7 +189,7 @@ BOOL CMeskerDoc::ReadToEnd(CArchive& ar, CFile& file, CCrc32& crc, uint64_t& cou
 
 // The whole file, `contentLength` bytes, has been read: append the record and the footer at its
 // end. When that fails, the file is cut back to those bytes so no stray trailer bytes stay in the
-// recording.
+// recording; when the file turns out to have changed meanwhile, the trailer is taken off again.
 BOOL CMeskerDoc::AppendTrailer(CFile& file, CCrc32& crc, uint64_t contentLength)
 {
     SealTrailer trailer;
@@ -146,15 +199,17 @@ BOOL CMeskerDoc::AppendTrailer(CFile& file, CCrc32& crc, uint64_t contentLength)
     trailer.record.dwTimeStamp = DWORD(uint64_t(std::time(nullptr)));
     for (BYTE b : trailer.record.StampBytes()) crc.Update(b);
     trailer.record.dwCrc = ~crc.m_dwCrc;
+    const auto bytes = TrailerBytes(trailer);
 
     try {
-        // Record and footer in one write, so a killed process leaves a whole trailer or none.
-        std::array<BYTE, kSealTrailerSize> bytes;
-        const auto record = trailer.record.Encode();
-        const auto footer = trailer.footer.Encode();
-        std::copy(record.begin(), record.end(), bytes.begin());
-        std::copy(footer.begin(), footer.end(), bytes.begin() + kSealRecordSize);
-        file.Write(bytes.data(), UINT(bytes.size()));
+        // Record and footer in one write, so a killed process leaves a whole trailer or none; at
+        // the end as it is then, so bytes that another program added are not overwritten.
+        file.Append(bytes.data(), UINT(bytes.size()));
+        if (!SealedAsRead(file, contentLength)) {
+            UndoTrailer(file, bytes);
+            ShowChangedWhileSealed(file.GetFilePath());
+            return FALSE;
+        }
         m_nProgress = 100;
         return TRUE;
     } catch (CFileException* e) {

@@ -1,187 +1,79 @@
 #include "seal/sealcheck.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <iostream>
-#include <map>
+#include <fstream>
+#include <variant>
 
 #include "framework/command_line.h"
-#include "framework/file.h"
-#include "framework/file_find.h"
-#include "seal/mesker_doc.h"
+#include "seal/sealcheck_options.h"
+#include "seal/sealcheck_paths.h"
+#include "seal/sealcheck_report.h"
+#include "seal/sealcheck_work.h"
 
 namespace seal {
 namespace {
 
-constexpr int kUnknownState = -1;
+constexpr int kExitUsage = 2;
 
-// Every entry the pattern matches, as the job document's own search finds them.
-std::vector<std::string> Matches(const std::string& pattern)
+// Arguments first, then the list's paths, taken as they are.
+bool CollectFiles(const SealcheckOptions& o, std::istream& in, std::ostream& err, std::vector<NamedFile>& files)
 {
-    std::vector<std::string> found;
-    CFileFind finder;
-    for (BOOL more = finder.FindFile(pattern.c_str()); more;) {
-        more = finder.FindNextFile();
-        found.push_back(finder.GetFilePath());
+    for (const std::string& arg : o.files) {
+        auto named = ExpandArgument(arg, {o.recursive, false});
+        files.insert(files.end(), named.begin(), named.end());
     }
-    return found;
-}
+    if (!o.hasFileList) return true;
 
-// The files to check for one argument: a plain path as given, else its matches but "." and "..".
-std::vector<std::string> Expand(const std::string& pattern)
-{
-    if (pattern.find_first_of("*?") == std::string::npos) return {pattern};
-    std::vector<std::string> found;
-    for (const std::string& path : Matches(pattern)) {
-        const std::string name = path.substr(path.find_last_of('/') + 1);
-        if (name != "." && name != "..") found.push_back(path);
+    std::vector<std::string> listed;
+    const char separator = o.nulSeparated ? '\0' : '\n';
+    bool read = false;
+    errno = 0;
+    if (o.fileList == "-") {
+        read = ReadPathList(in, separator, listed);
+    } else {
+        std::ifstream list(o.fileList, std::ios::binary);
+        read = list.is_open() && ReadPathList(list, separator, listed);
     }
-    return found;
-}
-
-const char* CheckOne(CMeskerDoc& doc, const std::string& path)
-{
-    doc.m_nSealState = kUnknownState;
-    if (!doc.ProbeSeal(path) || doc.m_nSealState == kUnknownState) return "ERROR";
-    if (doc.m_nSealState == SEAL_NONE) return "NONE";
-    if (!doc.VerifySeal(path)) return "ERROR";
-    return doc.m_nSealState == SEAL_GOOD ? "GOOD" : "BAD";
-}
-
-uint64_t SizeOf(const std::string& path)
-{
-    CFileStatus st;
-    return CFile::GetStatus(path.c_str(), st) ? st.m_size : 0;
-}
-
-// Prints the outcome of each file as the runner reports it.
-class PrintingSink : public IItemStatusSink {
-public:
-    PrintingSink(const CMeskerDoc& doc, std::ostream& out) : m_doc(doc), m_out(out) {}
-
-    void SetItemStatus(int index, int status) override
-    {
-        const std::string path = m_doc.GetPath(UINT(index));
-        switch (status) {
-        case ITEM_PROCESSING:
-            m_sizeBefore[index] = SizeOf(path);
-            return;
-        case ITEM_SUCCESS:
-            m_out << (SizeOf(path) > m_sizeBefore[index] ? "SEALED" : "SKIPPED");
-            break;
-        case ITEM_ABORTED:
-            m_out << "ABORTED";
-            m_failed = true;
-            break;
-        default:
-            m_out << "FAILED";
-            m_failed = true;
-            break;
-        }
-        m_out << '\t' << path << '\n';
+    if (!read) {
+        err << "sealcheck: cannot read the list " << o.fileList << ": " << std::strerror(errno ? errno : EIO) << '\n';
+        return false;
     }
-
-    bool failed() const { return m_failed; }
-
-private:
-    const CMeskerDoc& m_doc;
-    std::ostream& m_out;
-    std::map<int, uint64_t> m_sizeBefore;
-    bool m_failed = false;
-};
-
-void Usage(std::ostream& out)
-{
-    out << "Usage: sealcheck FILE...\n"
-           "       sealcheck --seal [--force] FILE...\n"
-           "\n"
-           "Without --seal, probes each file for a seal and verifies it, printing one line per\n"
-           "file: NONE (no seal), GOOD (the file is as it was when sealed), BAD (changed since,\n"
-           "or unreadable) or ERROR (cannot be opened or read), a tab and the path.\n"
-           "Exit status: 0 when no file is BAD or ERROR, 1 when one is BAD, 2 for an ERROR.\n"
-           "\n"
-           "With --seal, appends a seal to every file that has none, printing SEALED, SKIPPED\n"
-           "(already sealed), ABORTED or FAILED, a tab and the path. --force seals sealed files\n"
-           "again. Exit status: 0 when none failed, else 1.\n"
-           "\n"
-           "FILE may hold * and ? in its last component (quote it; the program matches it,\n"
-           "without regard to letter case). Problems are reported on standard error.\n";
+    for (const std::string& path : listed) {
+        auto named = ExpandArgument(path, {o.recursive, true});
+        files.insert(files.end(), named.begin(), named.end());
+    }
+    return true;
 }
 
 }  // namespace
 
-int CheckFiles(const std::vector<std::string>& paths, std::ostream& out)
+int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    CMeskerDoc doc;
-    doc.OnNewDocument();
-    int status = 0;
-    for (const std::string& pattern : paths) {
-        const auto files = Expand(pattern);
-        if (files.empty()) {
-            out << "ERROR\t" << pattern << '\n';
-            status = 2;
-        }
-        for (const std::string& path : files) {
-            const char* state = CheckOne(doc, path);
-            out << state << '\t' << path << '\n';
-            if (!std::strcmp(state, "ERROR")) status = 2;
-            if (!std::strcmp(state, "BAD") && status == 0) status = 1;
-        }
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const auto parsed = ParseSealcheckOptions(args);
+    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+        err << "sealcheck: " << usage->text << "\nTry 'sealcheck --help'.\n";
+        return kExitUsage;
     }
+    const SealcheckOptions& o = std::get<SealcheckOptions>(parsed);
+    if (o.help || o.version) {
+        errno = 0;
+        out << (o.help ? SealcheckUsage() : SealcheckVersion()) << std::flush;
+        if (out) return 0;
+        err << "sealcheck: cannot write the results to standard output: " << std::strerror(errno ? errno : EIO) << '\n';
+        return kExitUsage;
+    }
+    // The application's title in the document's texts.
+    fw::SetProcessCommandLine(argc > 0 ? argv[0] : "sealcheck", {});
+
+    std::vector<NamedFile> files;
+    if (!CollectFiles(o, in, err, files)) return kExitUsage;
+    Reporter reporter(o, out, err);
+    int status = o.seal ? SealNamedFiles(files, o.force, reporter) : CheckNamedFiles(files, o.json, reporter);
+    if (!reporter.FinishOutput()) return o.seal ? 1 : 2;
+    reporter.Summary();
     return status;
-}
-
-int SealFiles(const std::vector<std::string>& patterns, std::ostream& out, std::ostream& err)
-{
-    bool failed = false;
-    for (const std::string& pattern : patterns) {
-        const auto matched = Matches(pattern);
-        if (matched.empty()) {
-            err << "sealcheck: no file matches " << pattern << '\n';
-            out << "FAILED\t" << pattern << '\n';
-            failed = true;
-            continue;
-        }
-        CMeskerDoc doc;
-        doc.OnOpenDocument(pattern.c_str());
-        // What the job left out already carries a seal.
-        const CStringArray& job = doc.m_arrPaths;
-        for (const std::string& path : matched)
-            if (std::find(job.begin(), job.end(), path) == job.end()) out << "SKIPPED\t" << path << '\n';
-        PrintingSink sink(doc, out);
-        doc.RunJob(&sink);
-        failed = failed || sink.failed();
-    }
-    return failed ? 1 : 0;
-}
-
-int SealcheckMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
-{
-    bool seal = false, force = false;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            Usage(out);
-            return 0;
-        }
-        if (arg == "--seal") seal = true;
-        else if (arg == "--force") force = true;
-        else if (arg == "--") {
-            for (++i; i < argc; ++i) files.emplace_back(argv[i]);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            err << "sealcheck: unknown option " << arg << '\n';
-            Usage(err);
-            return 2;
-        } else files.push_back(arg);
-    }
-    if (files.empty() || (force && !seal)) {
-        Usage(err);
-        return 2;
-    }
-    // The job document reads forced resealing from the command line's switches.
-    fw::SetProcessCommandLine(argc > 0 ? argv[0] : "sealcheck", force ? std::vector<std::string>{"-/DO"} : std::vector<std::string>{});
-    return seal ? SealFiles(files, out, err) : CheckFiles(files, out);
 }
 
 }  // namespace seal

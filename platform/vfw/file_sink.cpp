@@ -10,6 +10,7 @@
 
 #include "platform/vfw/failure.h"
 #include "platform/win32/little_endian.h"
+#include "platform/win32/safe_open.h"
 #include "platform/win32/share_lock.h"
 
 namespace vfw {
@@ -37,15 +38,13 @@ bool FileSink::Create(const std::string& path)
 {
     m_path = path;
     if (path.empty()) return Fail("open", ENOENT);
+    // The name comes from the controller: another user's link, a pipe, a device or a folder is
+    // refused, and the open never blocks.
+    win32::OpenedFile opened = win32::OpenNamedFile(path.c_str(), O_RDWR | O_CREAT, 0666);
+    if (!opened.fd.Valid()) return Fail("open", opened.error);
     // A file whose permission bits grant no write access is read-only, also for root.
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return Fail("open", EISDIR);
-        if (GrantsNoWrite(st)) return Fail("open", EACCES);
-    }
-    do m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0) return Fail("open", errno);
+    if (GrantsNoWrite(opened.status)) return Fail("open", EACCES);
+    m_fd = opened.fd.Release();
     // Writing with other writers denied: a sealing or a second recording of the same file fails.
     const win32::ShareResult share = win32::AcquireShareMode(m_fd, win32::kShareRead | win32::kShareWrite,
                                                              win32::kShareWrite);

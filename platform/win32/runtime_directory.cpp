@@ -1,12 +1,14 @@
 #include "platform/win32/runtime_directory.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/win32/system_error_text.h"
 #include "platform/win32/unique_fd.h"
@@ -15,6 +17,7 @@ namespace win32 {
 namespace {
 
 constexpr const char* kOwnFolderName = "quorin";
+constexpr const char* kCacheFolderName = ".cache";
 constexpr mode_t kPrivateMode = 0700;
 
 std::string OctalMode(mode_t mode)
@@ -24,17 +27,49 @@ std::string OctalMode(mode_t mode)
     return text;
 }
 
-// $XDG_RUNTIME_DIR is the system's per-user folder; it still must be a folder only we can write.
-bool CheckUserRuntimeFolder(const std::string& path, std::string* error)
+// A folder of the user's that nobody else can write, so nothing in it can be renamed away or
+// replaced by another user. `what` names it in the error.
+bool CheckUserFolder(const std::string& what, const std::string& path, std::string* error)
 {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return Fail(error, ErrnoText("XDG_RUNTIME_DIR", path, errno));
-    if (!S_ISDIR(st.st_mode)) return Fail(error, "XDG_RUNTIME_DIR " + path + " is not a folder");
-    if (st.st_uid != ::geteuid())
-        return Fail(error, "XDG_RUNTIME_DIR " + path + " is owned by user " + std::to_string(st.st_uid));
+    if (::stat(path.c_str(), &st) != 0) return Fail(error, ErrnoText(what, path, errno));
+    if (!S_ISDIR(st.st_mode)) return Fail(error, what + " " + path + " is not a folder");
+    if (st.st_uid != ::geteuid()) return Fail(error, what + " " + path + " is owned by user " + std::to_string(st.st_uid));
     if (st.st_mode & (S_IWGRP | S_IWOTH))
-        return Fail(error, "XDG_RUNTIME_DIR " + path + " is writable by others (mode " + OctalMode(st.st_mode) + ")");
+        return Fail(error, what + " " + path + " is writable by others (mode " + OctalMode(st.st_mode) + ")");
     return true;
+}
+
+// /run/user/<uid> is used only as the system makes it: a real folder of the user's, mode 0700.
+bool IsSystemUserFolder(const std::string& path)
+{
+    if (path.empty()) return false;
+    UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!dir.Valid() || ::fstat(dir.Get(), &st) != 0) return false;
+    return st.st_uid == ::geteuid() && (st.st_mode & 07777) == kPrivateMode;
+}
+
+// ~/.cache, created like the user's other private folders when missing.
+bool PrepareCacheFolder(const std::string& home, std::string* error)
+{
+    if (home.empty() || home[0] != '/') return Fail(error, "no runtime folder: the home folder \"" + home + "\" is not an absolute path");
+    if (!CheckUserFolder("home folder", home, error)) return false;
+    const std::string cache = home + "/" + kCacheFolderName;
+    if (::mkdir(cache.c_str(), kPrivateMode) != 0 && errno != EEXIST)
+        return Fail(error, ErrnoText("create folder", cache, errno));
+    return CheckUserFolder("cache folder", cache, error);
+}
+
+std::string HomeOfAccount()
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return {};
+    return found->pw_dir;
 }
 
 }  // namespace
@@ -62,18 +97,36 @@ bool PreparePrivateDirectory(const std::string& path, std::string* error)
     return true;
 }
 
-std::string RuntimeDirectory(std::string* error)
+RuntimePlaces ProcessRuntimePlaces()
+{
+    RuntimePlaces places;
+    places.xdgRuntimeDir = std::getenv("XDG_RUNTIME_DIR");
+    places.userRunFolder = "/run/user/" + std::to_string(::geteuid());
+    const char* home = std::getenv("HOME");
+    places.home = home && home[0] ? std::string(home) : HomeOfAccount();
+    return places;
+}
+
+std::string RuntimeDirectoryAmong(const RuntimePlaces& places, std::string* error)
 {
     std::string path;
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    const char* xdg = places.xdgRuntimeDir;
     if (xdg && xdg[0] == '/') {
-        if (!CheckUserRuntimeFolder(xdg, error)) return {};
+        if (!CheckUserFolder("XDG_RUNTIME_DIR", xdg, error)) return {};
         path = std::string(xdg) + "/" + kOwnFolderName;
+    } else if (IsSystemUserFolder(places.userRunFolder)) {
+        path = places.userRunFolder + "/" + kOwnFolderName;
     } else {
-        path = "/tmp/" + std::string(kOwnFolderName) + "-" + std::to_string(::geteuid());
+        if (!PrepareCacheFolder(places.home, error)) return {};
+        path = places.home + "/" + kCacheFolderName + "/" + kOwnFolderName;
     }
     if (!PreparePrivateDirectory(path, error)) return {};
     return path;
+}
+
+std::string RuntimeDirectory(std::string* error)
+{
+    return RuntimeDirectoryAmong(ProcessRuntimePlaces(), error);
 }
 
 }  // namespace win32

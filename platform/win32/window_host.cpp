@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <list>
 #include <map>
 
 #include "platform/win32/system_error_text.h"
 #include "platform/win32/window_files.h"
 #include "platform/win32/window_socket.h"
 #include "platform/win32/window_transport.h"
+#include "platform/win32/window_transport_filter.h"
 #include "platform/win32/window_wire.h"
 
 namespace win32 {
@@ -19,12 +23,12 @@ namespace {
 constexpr uint64_t kListenerKey = 0;
 constexpr int kEventsPerServe = 32;
 constexpr int kAcceptsPerServe = 64;
-constexpr size_t kMaxConnections = 256;
 
 struct Connection {
     UniqueFd fd;
     uint64_t key = 0;
     bool busy = false;  // its handler is running; its further frames wait
+    std::list<uint64_t>::iterator place;  // in the order of idleness
 };
 
 WindowMessage FromWire(const wire::Request& request)
@@ -80,10 +84,17 @@ public:
 
 private:
     void AcceptPending();
+    // Accepts one waiting client; false when none waits or the descriptors have run out.
+    bool AcceptOne();
+    // Makes room for a new connection; false when every connection is busy.
+    bool CloseIdlest();
+    void Refuse();
+    void Touch(Connection& connection);
     // False when the host was destroyed by a handler; nothing of it may be touched then.
     bool ServeConnection(uint64_t key);
     bool Handle(const std::shared_ptr<Connection>& connection, const wire::Request& request);
-    bool RunHandler(const std::shared_ptr<Connection>& connection, const wire::Request& request);
+    bool RunHandler(const std::shared_ptr<Connection>& connection, const wire::Request& request,
+                    const WindowMessage& message);
     bool Watch(const Connection& connection);
     void Unwatch(const Connection& connection);
     void Close(uint64_t key);
@@ -96,6 +107,9 @@ private:
     UniqueFd m_listener;
     UniqueFd m_epoll;
     std::map<uint64_t, std::shared_ptr<Connection>> m_connections;
+    std::list<uint64_t> m_idleness;  // connection keys, the one idle longest first
+    size_t m_maxConnections = ConnectionBudget(RaiseDescriptorLimit());
+    UniqueFd m_spare;  // given up for a moment to refuse a client when descriptors run out
     uint64_t m_nextKey = kListenerKey + 1;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
@@ -112,6 +126,7 @@ bool SocketWindowHost::Listen(std::string* error)
     if (::chmod(m_files.socketPath.c_str(), S_IRUSR | S_IWUSR) != 0)
         return Fail(error, ErrnoText("set mode of", m_files.socketPath, errno));
     if (::listen(m_listener.Get(), SOMAXCONN) != 0) return Fail(error, ErrnoText("listen", m_files.socketPath, errno));
+    m_spare.Reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     m_epoll.Reset(::epoll_create1(EPOLL_CLOEXEC));
     if (!m_epoll.Valid()) return Fail(error, ErrnoText("epoll_create1", "", errno));
     epoll_event event{};
@@ -141,20 +156,56 @@ void SocketWindowHost::Serve()
 void SocketWindowHost::AcceptPending()
 {
     for (int i = 0; i < kAcceptsPerServe; ++i) {
-        UniqueFd fd(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (!fd.Valid()) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;
-        }
-        // Another user's process gets nothing: its connection is closed before anything is read.
-        if (PeerUser(fd.Get()) != ::geteuid()) continue;
-        if (m_connections.size() >= kMaxConnections) continue;
-        auto connection = std::make_shared<Connection>();
-        connection->fd = std::move(fd);
-        connection->key = m_nextKey++;
-        if (!Watch(*connection)) continue;
-        m_connections.emplace(connection->key, std::move(connection));
+        if (AcceptOne()) continue;
+        if (errno != EMFILE && errno != ENFILE) return;
+        // Out of descriptors: the connection idle longest makes room, else the client is refused
+        // rather than left waiting (the listener would stay readable for ever).
+        if (!CloseIdlest()) Refuse();
     }
+}
+
+bool SocketWindowHost::AcceptOne()
+{
+    UniqueFd fd;
+    for (;;) {
+        fd.Reset(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (fd.Valid()) break;
+        if (errno != EINTR && errno != ECONNABORTED) return false;
+    }
+    // Another user's process gets nothing: its connection is closed before anything is read.
+    if (PeerUser(fd.Get()) != ::geteuid()) return true;
+    // A client that connects and never speaks must not lock others out: near the limit, the
+    // connection idle longest goes.
+    if (m_connections.size() >= m_maxConnections && !CloseIdlest()) return true;
+    auto connection = std::make_shared<Connection>();
+    connection->fd = std::move(fd);
+    connection->key = m_nextKey++;
+    if (!Watch(*connection)) return true;
+    connection->place = m_idleness.insert(m_idleness.end(), connection->key);
+    m_connections.emplace(connection->key, std::move(connection));
+    return true;
+}
+
+bool SocketWindowHost::CloseIdlest()
+{
+    for (const uint64_t key : m_idleness) {
+        if (m_connections.at(key)->busy) continue;  // its handler runs: not idle
+        Close(key);
+        return true;
+    }
+    return false;
+}
+
+void SocketWindowHost::Refuse()
+{
+    m_spare.Reset();
+    UniqueFd(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    m_spare.Reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+}
+
+void SocketWindowHost::Touch(Connection& connection)
+{
+    m_idleness.splice(m_idleness.end(), m_idleness, connection.place);
 }
 
 bool SocketWindowHost::ServeConnection(uint64_t key)
@@ -165,6 +216,7 @@ bool SocketWindowHost::ServeConnection(uint64_t key)
     uint8_t frame[wire::kRequestSize + 1];  // one byte more shows a frame that is too long
     const ssize_t n = ::recv(connection->fd.Get(), frame, sizeof frame, MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+    Touch(*connection);
     const auto request = n > 0 ? wire::DecodeRequest(frame, size_t(n)) : std::nullopt;
     if (!request) {  // closed by the peer, failed, or malformed: this connection ends, nothing else
         Close(key);
@@ -181,10 +233,17 @@ bool SocketWindowHost::Handle(const std::shared_ptr<Connection>& connection, con
             Close(connection->key);
         return true;
     }
-    return RunHandler(connection, request);
+    const std::optional<WindowMessage> admitted = AdmitForeignMessage(FromWire(request));
+    if (!admitted) {  // a pointer from another process: no handler sees it, a send gets 0
+        if (request.kind == wire::Kind::kSend && !SendReply(connection->fd.Get(), wire::Kind::kSendReply, request.serial, 0))
+            Close(connection->key);
+        return true;
+    }
+    return RunHandler(connection, request, *admitted);
 }
 
-bool SocketWindowHost::RunHandler(const std::shared_ptr<Connection>& connection, const wire::Request& request)
+bool SocketWindowHost::RunHandler(const std::shared_ptr<Connection>& connection, const wire::Request& request,
+                                  const WindowMessage& message)
 {
     const bool sent = request.kind == wire::Kind::kSend;
     const std::shared_ptr<bool> alive = m_alive;
@@ -194,7 +253,7 @@ bool SocketWindowHost::RunHandler(const std::shared_ptr<Connection>& connection,
     Unwatch(*connection);
     LRESULT result = 0;
     try {
-        result = *dispatch ? (*dispatch)(FromWire(request), sent) : 0;
+        result = *dispatch ? (*dispatch)(message, sent) : 0;
     } catch (...) {
         // The client gets no reply; the host stays consistent for the caller that handles this.
         if (*alive) Close(connection->key);
@@ -215,6 +274,7 @@ void SocketWindowHost::Close(uint64_t key)
     // Taken out of the poll set explicitly: a forked child may hold a copy of the descriptor,
     // and the poll set would go on reporting it after our close.
     Unwatch(*found->second);
+    m_idleness.erase(found->second->place);
     m_connections.erase(found);
 }
 

@@ -1,14 +1,16 @@
 // Window messages between processes of the same user.
 //
 // Every top-level window that has a caption is reachable by other processes of the same user:
-// it listens on a Unix socket in the per-user runtime folder ($XDG_RUNTIME_DIR, else a folder of
-// our own under /tmp that must be owned by the user with mode 0700). The peer's user is checked
+// it listens on a Unix socket in the per-user runtime folder (RuntimeDirectory: a folder of the
+// user's with mode 0700, never a name in a shared folder). The peer's user is checked
 // on every connection. Clients find a window by its caption, send a message (synchronous: the
 // reply comes once the window's handler has returned and carries its result), post a message
 // (asynchronous) and read the window's user-data word.
 //
 // Between processes wParam, lParam and the result travel as 32 bits, as on the platform the
 // programs were written for: wParam arrives zero-extended, lParam and the result sign-extended.
+// They are numbers there: a message whose parameters or result are pointers or handles is
+// refused before any handler runs (window_transport_filter.h); a send of one is answered 0.
 #pragma once
 
 #include <cstdint>

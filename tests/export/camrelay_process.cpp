@@ -17,12 +17,17 @@ constexpr auto kPatience = std::chrono::seconds(10);
 }  // namespace
 
 CamrelayProcess::CamrelayProcess(const std::string& folder, const std::string& errorLog,
-                                 const std::map<std::string, std::string>& environment)
+                                 const std::map<std::string, std::string>& environment,
+                                 std::optional<std::pair<rlim_t, rlim_t>> descriptors)
 {
     m_pid = ::fork();
     if (m_pid != 0) return;
     const int log = ::open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (log < 0 || ::dup2(log, STDERR_FILENO) < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
+    if (descriptors) {
+        const rlimit limit{descriptors->first, descriptors->second};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(125);
+    }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
     char* argv[] = {const_cast<char*>(CAMRELAY_BINARY), nullptr};

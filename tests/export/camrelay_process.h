@@ -3,12 +3,14 @@
 // reached through the client library of window messages.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/win32/window_transport.h"
 
@@ -18,8 +20,10 @@ class CamrelayProcess {
 public:
     // Starts the program in `folder` with these environment variables added; its standard
     // error goes to `errorLog`.
+    // `descriptors`, when given, are the soft and hard limits of open descriptors it starts with.
     CamrelayProcess(const std::string& folder, const std::string& errorLog,
-                    const std::map<std::string, std::string>& environment = {});
+                    const std::map<std::string, std::string>& environment = {},
+                    std::optional<std::pair<rlim_t, rlim_t>> descriptors = std::nullopt);
     ~CamrelayProcess();  // kills it when it still runs
     CamrelayProcess(const CamrelayProcess&) = delete;
     CamrelayProcess& operator=(const CamrelayProcess&) = delete;

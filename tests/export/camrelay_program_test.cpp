@@ -16,6 +16,7 @@
 #include "tests/export/cam_requests.h"
 #include "tests/export/camrelay_process.h"
 #include "tests/export/side_by_side.h"
+#include "tests/support/hostile_names.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmpfs.h"
 #include "tests/vfw/avi_check.h"
@@ -194,6 +195,28 @@ TEST_F(CamrelayProgramTest, FailuresAreShownInBoxesCaptionedCamrelayAndTheServic
     EXPECT_EQ(program->WaitForExit(), 0);
     EXPECT_EQ(Boxes(), "[Camrelay] an unnamed file was not found.\n[Camrelay] Internal application error.\n");
     ExpectFinishedRecording(work.File("seven.avi"), 1);
+}
+
+// A pipe in place of an exchange file and another user's link in place of a recording: the
+// service neither blocks nor writes through the link, and goes on serving.
+TEST_F(CamrelayProgramTest, APipeAndAPlantedLinkNeitherHangTheServiceNorAreWrittenThrough)
+{
+    const std::string precious = work.File("precious.cfg");
+    testing_support::WriteAll(precious, {'c', 'f', 'g'});
+    if (auto why = testing_support::PlantForeignLink(precious, work.File("cam1.avi")); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(testing_support::MakeFifo(Exchange(0)));
+    testing_support::HangGuard guard{60};
+    auto program = Start();
+    ASSERT_TRUE(program->Send(WM_CAM_OPEN, 0));
+    ASSERT_TRUE(Open(*program, 1, "cam1.avi"));
+    ASSERT_TRUE(Open(*program, 2, "cam2.avi"));
+    ASSERT_GT(Frame(*program, 2, 0).value_or(0), 0);
+    ASSERT_TRUE(program->Send(WM_CLOSE));
+    EXPECT_EQ(program->WaitForExit(), 0);
+    EXPECT_EQ(Boxes(), "[Camrelay] an unnamed file was not found.\n[Camrelay] Internal application error.\n");
+    EXPECT_EQ(testing_support::ReadAll(precious), (std::vector<unsigned char>{'c', 'f', 'g'}));
+    ExpectFinishedRecording(work.File("cam2.avi"), 1);
 }
 
 namespace {

@@ -8,13 +8,24 @@ trap 'rm -rf "$prefix" "$work"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/Mesker bin/Camrelay bin/sealcheck bin/winmsg bin/camfeed bin/mesker-open \
+for f in bin/Mesker bin/Camrelay bin/sealcheck bin/winmsg bin/camfeed bin/camcaptions bin/mesker-open \
          share/mesker/launch-word share/applications/mesker.desktop share/applications/camrelay.desktop \
-         share/man/man1/Mesker.1 share/man/man1/Camrelay.1 share/man/man1/sealcheck.1 share/man/man1/winmsg.1; do
+         share/man/man1/Mesker.1.gz share/man/man1/Camrelay.1.gz share/man/man1/sealcheck.1.gz share/man/man1/winmsg.1.gz \
+         share/man/man1/camfeed.1.gz share/man/man1/mesker-open.1.gz share/man/man1/camcaptions.1.gz; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 
 "$prefix/bin/sealcheck" --help | grep -q -- '--seal'
+
+# As man shows them: Mesker's caption keeps its four leading blanks at every width.
+for width in 60 66 72 80 100; do
+  MANWIDTH=$width man -l "$prefix/share/man/man1/Mesker.1.gz" 2>/dev/null | grep -q '"    Quorin Tamblex"' ||
+    { echo "Mesker(1) at $width columns loses the caption's blanks"; exit 1; }
+done
+for page in "$prefix"/share/man/man1/*.1.gz; do
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || { echo "$page: $warnings"; exit 1; }
+done
 "$prefix/bin/winmsg" --help | grep -q 'userdata'
 
 # The installed Mesker finds the installed launch word and seals a job unattended.

@@ -16,8 +16,9 @@ protected:
         for (const auto& a : args) argv.push_back(a.c_str());
         out.str("");
         err.str("");
-        return seal::SealcheckMain(int(argv.size()), argv.data(), out, err);
+        return seal::SealcheckMain(int(argv.size()), argv.data(), in, out, err);
     }
+    std::istringstream in;
     std::ostringstream out, err;
 };
 

@@ -113,16 +113,106 @@ TEST(RuntimeDirectory, RefusesAnXdgRuntimeDirOthersCanWrite)
     EXPECT_NE(error.find("writable by others"), std::string::npos) << error;
 }
 
-TEST(RuntimeDirectory, FallsBackToAFolderUnderTmpWithoutAnAbsoluteXdgRuntimeDir)
+// Without an absolute XDG_RUNTIME_DIR: /run/user/<uid> as the system makes it, else a private
+// folder in the home; never a name in a shared folder. `run` stands for /run/user/<uid>, `home`
+// for the home folder, both inside the test's folder.
+struct PlaceCase {
+    const char* name;
+    const char* xdg;                                               // XDG_RUNTIME_DIR
+    std::function<void(const std::string& run, const std::string& home)> prepare;
+    const char* expected;                                          // below the test folder; "" refused
+    const char* why;                                               // part of the refusal
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out)
 {
-    const std::string expected = "/tmp/quorin-" + std::to_string(::geteuid());
-    for (const char* value : {static_cast<const char*>(nullptr), "", "relative/run"}) {
-        if (value) ::setenv("XDG_RUNTIME_DIR", value, 1);
-        else ::unsetenv("XDG_RUNTIME_DIR");
-        std::string error;
-        EXPECT_EQ(win32::RuntimeDirectory(&error), expected) << error;
+    *out << c.name;
+}
+
+class RuntimePlacesTest : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(RuntimePlacesTest, ChoosesAFolderOnlyTheUserControls)
+{
+    const PlaceCase& c = GetParam();
+    TempDir dir;
+    const std::string run = dir.File("run-user"), home = dir.File("home");
+    MakeFolder(home, 0700);
+    c.prepare(run, home);
+    const win32::RuntimePlaces places{c.xdg, run, home};
+    std::string error;
+    const std::string chosen = win32::RuntimeDirectoryAmong(places, &error);
+    if (*c.expected) {
+        EXPECT_EQ(chosen, dir.File(c.expected)) << error;
+        EXPECT_EQ(ModeOf(chosen), 0700u);
+    } else {
+        EXPECT_EQ(chosen, "");
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
     }
-    EXPECT_EQ(ModeOf(expected), 0700u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, RuntimePlacesTest,
+    testing::Values(
+        PlaceCase{"RunUserFolderOfOurs", nullptr, [](auto& r, auto&) { MakeFolder(r, 0700); }, "run-user/quorin", ""},
+        PlaceCase{"RunUserFolderWhenXdgIsEmpty", "", [](auto& r, auto&) { MakeFolder(r, 0700); }, "run-user/quorin", ""},
+        PlaceCase{"RunUserFolderWhenXdgIsRelative", "relative/run", [](auto& r, auto&) { MakeFolder(r, 0700); },
+                  "run-user/quorin", ""},
+        PlaceCase{"NoRunUserFolder", nullptr, [](auto&, auto&) {}, "home/.cache/quorin", ""},
+        PlaceCase{"RunUserFolderOthersCanRead", nullptr, [](auto& r, auto&) { MakeFolder(r, 0755); },
+                  "home/.cache/quorin", ""},
+        PlaceCase{"RunUserFolderAllCanWrite", nullptr, [](auto& r, auto&) { MakeFolder(r, 01777); },
+                  "home/.cache/quorin", ""},
+        PlaceCase{"RunUserFolderIsASymbolicLink", nullptr,
+                  [](auto& r, auto& h) {
+                      MakeFolder(h + "/planted", 0700);
+                      std::filesystem::create_symlink(h + "/planted", r);
+                  },
+                  "home/.cache/quorin", ""},
+        PlaceCase{"ExistingPrivateCacheFolder", nullptr, [](auto&, auto& h) { MakeFolder(h + "/.cache", 0755); },
+                  "home/.cache/quorin", ""},
+        PlaceCase{"CacheFolderOthersCanWrite", nullptr, [](auto&, auto& h) { MakeFolder(h + "/.cache", 0777); }, "",
+                  "writable by others"},
+        PlaceCase{"HomeOthersCanWrite", nullptr, [](auto&, auto& h) { ASSERT_EQ(::chmod(h.c_str(), 0777), 0); }, "",
+                  "writable by others"},
+        PlaceCase{"OurFolderInTheCacheIsOpen", nullptr,
+                  [](auto&, auto& h) {
+                      MakeFolder(h + "/.cache", 0700);
+                      MakeFolder(h + "/.cache/quorin", 0755);
+                  },
+                  "", "mode 0755"},
+        PlaceCase{"HomeIsMissing", nullptr, [](auto&, auto& h) { std::filesystem::remove(h); }, "", "home folder"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RuntimeDirectory, HomeMustBeAnAbsolutePath)
+{
+    const win32::RuntimePlaces places{nullptr, "", "relative/home"};
+    std::string error;
+    EXPECT_EQ(win32::RuntimeDirectoryAmong(places, &error), "");
+    EXPECT_NE(error.find("not an absolute path"), std::string::npos) << error;
+}
+
+// The process's own places: with XDG_RUNTIME_DIR unset and a home of the test's, the folder is
+// /run/user/<uid>/quorin when the system made that folder, else in the home; never in /tmp.
+TEST(RuntimeDirectory, WithoutXdgRuntimeDirTheProcessUsesTheRunFolderOrItsHome)
+{
+    TempDir home;
+    const char* savedXdg = std::getenv("XDG_RUNTIME_DIR");
+    const std::string xdg = savedXdg ? savedXdg : "";
+    const char* savedHome = std::getenv("HOME");
+    const std::string oldHome = savedHome ? savedHome : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("HOME", home.path().c_str(), 1);
+    std::string error;
+    const std::string chosen = win32::RuntimeDirectory(&error);
+    const std::string runUser = "/run/user/" + std::to_string(::geteuid());
+    struct stat st {};
+    const bool systemFolder = ::lstat(runUser.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                              st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
+    EXPECT_EQ(chosen, systemFolder ? runUser + "/quorin" : home.File(".cache/quorin")) << error;
+    EXPECT_NE(chosen.rfind("/tmp/quorin", 0), 0u);
+    if (savedXdg) ::setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+    if (savedHome) ::setenv("HOME", oldHome.c_str(), 1);
+    else ::unsetenv("HOME");
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ using namespace testing_support;
 using win32::WindowMessage;
 using Entries = std::vector<std::string>;
 
+constexpr UINT kNumbers = 1025;  // a message whose parameters are numbers
+
 LRESULT EchoLParam(Journal& journal, const WindowMessage& m, bool sent)
 {
     journal.Add(Describe(m, sent));
@@ -45,14 +47,14 @@ void PrintTo(const BadFrame& frame, std::ostream* out)
 
 std::vector<uint8_t> Changed(size_t at, uint8_t value)
 {
-    auto frame = SendFrame(1);
+    auto frame = SendFrame(kNumbers);
     frame[at] = value;
     return frame;
 }
 
 std::vector<uint8_t> Resized(size_t size)
 {
-    auto frame = SendFrame(1);
+    auto frame = SendFrame(kNumbers);
     frame.resize(size, 0);
     return frame;
 }
@@ -67,7 +69,7 @@ TEST_P(MalformedFrameTest, ClosesThatConnectionOnlyAndNothingIsDispatched)
     auto bystander = win32::WindowConnection::Open(served.Address());
     ASSERT_TRUE(bystander);
     LRESULT result = 0;
-    ASSERT_TRUE(bystander->Send({1, 0, 11}, &result));
+    ASSERT_TRUE(bystander->Send({kNumbers, 0, 11}, &result));
 
     win32::UniqueFd bad = RawConnect(served.host().SocketPath());
     ASSERT_TRUE(bad.Valid());
@@ -75,10 +77,10 @@ TEST_P(MalformedFrameTest, ClosesThatConnectionOnlyAndNothingIsDispatched)
     ASSERT_EQ(::send(bad.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
     EXPECT_EQ(AwaitAnswer(bad.Get(), 5000), Answer::kClosed);
 
-    ASSERT_TRUE(bystander->Send({1, 0, 12}, &result));
+    ASSERT_TRUE(bystander->Send({kNumbers, 0, 12}, &result));
     EXPECT_EQ(result, 12);
-    ASSERT_TRUE(win32::SendWindowMessage(served.Address(), {1, 0, 13}, &result));
-    EXPECT_EQ(journal.Entries(), (Entries{"send 1 0 11", "send 1 0 12", "send 1 0 13"}));
+    ASSERT_TRUE(win32::SendWindowMessage(served.Address(), {kNumbers, 0, 13}, &result));
+    EXPECT_EQ(journal.Entries(), (Entries{"send 1025 0 11", "send 1025 0 12", "send 1025 0 13"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

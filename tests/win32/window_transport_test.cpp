@@ -105,9 +105,9 @@ TEST_F(WindowTransportTest, ParametersAndResultsTravelAs32Bits)
         LRESULT result;
     };
     const Case cases[] = {
-        {{1, 0xFFFFFFFFu, -1}, "send 1 4294967295 -1", -1},
-        {{1, 0, LPARAM(0xFFFFFFFFu)}, "send 1 0 -1", -1},  // the same 32 bits
-        {{1, 0, INT32_MIN}, "send 1 0 -2147483648", INT32_MIN},
+        {{1025, 0xFFFFFFFFu, -1}, "send 1025 4294967295 -1", -1},
+        {{1025, 0, LPARAM(0xFFFFFFFFu)}, "send 1025 0 -1", -1},  // the same 32 bits
+        {{1025, 0, INT32_MIN}, "send 1025 0 -2147483648", INT32_MIN},
         {{2, 0, 0}, "send 2 0 0", 5},  // the result's upper bits do not travel
     };
     for (const Case& c : cases) {
@@ -116,8 +116,8 @@ TEST_F(WindowTransportTest, ParametersAndResultsTravelAs32Bits)
         EXPECT_EQ(result, c.result) << c.seen;
         EXPECT_EQ(journal.Entries().back(), c.seen);
     }
-    for (const WindowMessage& tooWide : {WindowMessage{1, WPARAM(0x100000000), 0}, WindowMessage{1, 0, 0x100000000},
-                                        WindowMessage{1, 0, LPARAM(INT32_MIN) - 1}}) {
+    for (const WindowMessage& tooWide : {WindowMessage{1025, WPARAM(0x100000000), 0}, WindowMessage{1025, 0, 0x100000000},
+                                        WindowMessage{1025, 0, LPARAM(INT32_MIN) - 1}}) {
         std::string error;
         LRESULT result = 0;
         EXPECT_FALSE(win32::SendWindowMessage(Address(), tooWide, &result, -1, &error));
@@ -224,7 +224,7 @@ TEST_F(WindowTransportTest, AHandlerThatThrowsCostsOnlyItsOwnConnection)
     auto host = win32::WindowHost::Create(
         "Camrelay",
         [](const WindowMessage& m, bool) -> LRESULT {
-            if (m.message == 13) throw std::runtime_error("handler failed");
+            if (m.message == WM_USER + 13) throw std::runtime_error("handler failed");
             return 1;
         },
         nullptr);
@@ -245,9 +245,9 @@ TEST_F(WindowTransportTest, AHandlerThatThrowsCostsOnlyItsOwnConnection)
     });
     LRESULT result = 0;
     std::string error;
-    EXPECT_FALSE(win32::SendWindowMessage(address, {13, 0, 0}, &result, 5000, &error));
+    EXPECT_FALSE(win32::SendWindowMessage(address, {WM_USER + 13, 0, 0}, &result, 5000, &error));
     EXPECT_NE(error.find("without answering"), std::string::npos) << error;
-    EXPECT_TRUE(win32::SendWindowMessage(address, {14, 0, 0}, &result, 5000, &error)) << error;
+    EXPECT_TRUE(win32::SendWindowMessage(address, {WM_USER + 14, 0, 0}, &result, 5000, &error)) << error;
     EXPECT_EQ(result, 1);
     stop = true;
     loop.join();

@@ -79,7 +79,11 @@ TEST_F(WinmsgToolTest, ReachesTheWindowAsAControllerWould)
         {{"send", "Camrelay", "0x4B1", "31"}, 0, "31\n", "send 1201 31 0"},
         {{"send", "Camrelay", "WM_USER+179", "0x1F"}, 0, "31\n", "send 1203 31 0"},
         {{"send", "Camrelay", "wm_cam_open", "0", "-5"}, 0, "-5\n", "send 1201 0 -5"},
-        {{"send", "Camrelay", "1", "4294967295"}, 0, "-1\n", "send 1 4294967295 0"},
+        {{"send", "Camrelay", "5", "4294967295"}, 0, "-1\n", "send 5 4294967295 0"},
+        // Pointers from another process are refused before the handler; a command's control
+        // handle arrives as 0.
+        {{"send", "Camrelay", "12", "0", "1"}, 0, "0\n", ""},  // WM_SETTEXT
+        {{"send", "Camrelay", "WM_COMMAND", "3", "77"}, 0, "3\n", "send 273 3 0"},
         {{"--timeout", "5000", "send", "Camrelay", "WM_CLOSE"}, 0, "0\n", "send 16 0 0"},
         {{"post", "Camrelay", "WM_CLOSE"}, 0, "", "post 16 0 0"},
         {{"post", "Camrelay", "WM_CAM_CLOSE", "17"}, 0, "", "post 1203 17 0"},

@@ -1,25 +1,20 @@
 // camfeed: a sample controlling application. It drives Camrelay as the recording application
-// does: for each camera it writes the request into the camera's exchange file in Camrelay's
-// folder, sends the camera message and reads the result back, at a steady frame rate with a
-// moving picture and a caption holding the time.
+// does, through the client library alone: for each camera a request goes into the camera's
+// exchange file in Camrelay's folder, the camera message follows and the result is read back,
+// at a steady frame rate with a moving picture and a caption holding the time.
+#include <camrelay/client.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
-#include "platform/win32/little_endian.h"
-#include "platform/win32/window_transport.h"
-
 namespace {
-
-// The camera messages and request kinds, as Camrelay defines them.
-constexpr UINT kCamOpen = 1201, kCamWrite = 1202, kCamClose = 1203;
-constexpr LPARAM kWriteFrame = 0, kWriteText = 1;
-constexpr int kWidth = 320, kHeight = 240, kRowBytes = kWidth * 3, kImageBytes = kRowBytes * kHeight;
 
 struct Options {
     int cameras = 2;
@@ -74,53 +69,38 @@ bool Parse(int argc, char** argv, Options& o)
     return true;
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+// The image of frame n: rows bottom-up, blue-green-red, a box moving over a gradient.
+std::vector<uint8_t> FrameImage(int camera, int n)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
-}
-
-// The 4-byte result Camrelay wrote back; -1 when the file does not hold one.
-long ReadResult(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    uint8_t b[5];
-    in.read(reinterpret_cast<char*>(b), 5);
-    return in.gcount() == 4 ? long(int32_t(win32::GetLE32(b))) : -1;
-}
-
-// A frame request: the 40-byte header field by field, then the rows bottom-up (BGR).
-std::vector<uint8_t> FrameRequest(int camera, int n)
-{
-    std::vector<uint8_t> r(40 + kImageBytes);
-    win32::PutLE32(&r[0], 40);            // biSize
-    win32::PutLE32(&r[4], kWidth);        // biWidth
-    win32::PutLE32(&r[8], kHeight);       // biHeight (bottom-up)
-    win32::PutLE16(&r[12], 1);            // biPlanes
-    win32::PutLE16(&r[14], 24);           // biBitCount
-    win32::PutLE32(&r[20], kImageBytes);  // biSizeImage; the rest stays 0
-    uint8_t* px = &r[40];
+    constexpr int kWidth = camrelay::kFrameWidth, kHeight = camrelay::kFrameHeight;
+    constexpr int kRowBytes = int(camrelay::kFrameRowBytes);
+    std::vector<uint8_t> px(camrelay::kFrameImageBytes);
     const int boxX = (n * 8 + camera * 90) % (kWidth - 60), boxY = 60 + (camera * 50) % 100;
     for (int row = 0; row < kHeight; ++row) {
         const int y = kHeight - 1 - row;  // bottom-up
         for (int x = 0; x < kWidth; ++x) {
-            uint8_t* p = px + row * kRowBytes + x * 3;
+            uint8_t* p = px.data() + row * kRowBytes + x * 3;
             const bool box = x >= boxX && x < boxX + 60 && y >= boxY && y < boxY + 60;
             p[0] = box ? 40 : uint8_t((x + n * 2) & 0xFF);             // blue
             p[1] = box ? 200 : uint8_t((y * 2 + camera * 60) & 0xFF);  // green
             p[2] = box ? 240 : uint8_t(((x + y) / 2) & 0xFF);          // red
         }
     }
-    return r;
+    return px;
 }
 
-std::vector<uint8_t> TextRequest(const std::string& text)
+// Camrelay takes a relative path from its own folder, not from ours: the folder is made
+// absolute here, and must exist.
+bool ResolveOutputFolder(std::string* folder)
 {
-    std::vector<uint8_t> r(4 + text.size());
-    win32::PutLE32(r.data(), uint32_t(text.size()));  // N
-    std::copy(text.begin(), text.end(), r.begin() + 4);
-    return r;
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(*folder, ec).lexically_normal();
+    if (ec || !std::filesystem::is_directory(absolute, ec)) {
+        std::fprintf(stderr, "camfeed: the output folder %s does not exist\n", folder->c_str());
+        return false;
+    }
+    *folder = absolute.string();
+    return true;
 }
 
 std::string Timestamp()
@@ -142,46 +122,50 @@ int main(int argc, char** argv)
         Usage(stderr);
         return 2;
     }
-    const auto window = win32::FindWindowByCaption(o.caption);
-    if (!window) {
-        std::fprintf(stderr, "camfeed: no window \"%s\" is running\n", o.caption.c_str());
+    if (!ResolveOutputFolder(&o.outputDir)) return 2;
+    camrelay::Options options;
+    options.caption = o.caption;
+    camrelay::Client camrelay(o.exchangeDir, options);
+    if (const auto found = camrelay.Find(); !found) {
+        std::fprintf(stderr, "camfeed: %s\n", found.message.c_str());
         return 2;
     }
-    auto send = [&](UINT msg, WPARAM w, LPARAM l) {
-        LRESULT result = 0;
-        if (!win32::SendWindowMessage(*window, {msg, w, l}, &result, 10000)) {
-            std::fprintf(stderr, "camfeed: the window \"%s\" does not answer\n", o.caption.c_str());
-            std::exit(1);
-        }
+    // A request that fails for another reason than its camera's own ends the feed.
+    auto check = [](const camrelay::Result& r) {
+        if (r || r.error == camrelay::Error::kNoResult) return;
+        std::fprintf(stderr, "camfeed: %s\n", r.message.c_str());
+        std::exit(r.error == camrelay::Error::kBadRequest ? 2 : 1);
     };
-    auto exchange = [&](int cam) { return o.exchangeDir + "/" + std::to_string(cam) + ".tmp"; };
 
     for (int cam = 0; cam < o.cameras; ++cam) {
-        const std::string path = o.outputDir + "/cam" + std::to_string(cam + 1) + ".avi";
-        WriteFile(exchange(cam), std::vector<uint8_t>(path.begin(), path.end()));
-        send(kCamOpen, WPARAM(cam), 0);
+        const std::string path = (std::filesystem::path(o.outputDir) / ("cam" + std::to_string(cam + 1) + ".avi")).string();
+        check(camrelay.Open(cam, path));
         std::printf("camera %d: recording into %s\n", cam, path.c_str());
     }
     const int frames = int(o.seconds * o.fps + 0.5);
     std::vector<long> stored(size_t(o.cameras), 0), acknowledged(size_t(o.cameras), 0);
+    std::vector<bool> told(size_t(o.cameras), false);
     const auto start = std::chrono::steady_clock::now();
     for (int n = 0; n < frames; ++n) {
         std::this_thread::sleep_until(start + std::chrono::microseconds(int64_t(n) * 1000000 / o.fps));
         const std::string caption = Timestamp();
         for (int cam = 0; cam < o.cameras; ++cam) {
-            WriteFile(exchange(cam), FrameRequest(cam, n));
-            send(kCamWrite, WPARAM(cam), kWriteFrame);
-            const long bytes = ReadResult(exchange(cam));
-            if (bytes > 0) {
-                stored[size_t(cam)] += bytes;
+            const std::vector<uint8_t> image = FrameImage(cam, n);
+            const camrelay::Result frame = camrelay.WriteFrame(cam, image.data(), image.size());
+            check(frame);
+            if (frame.bytesStored > 0) {
+                stored[size_t(cam)] += frame.bytesStored;
                 ++acknowledged[size_t(cam)];
+            } else if (!told[size_t(cam)]) {
+                std::fprintf(stderr, "camfeed: frame %d of camera %d was not stored%s%s\n", n, cam,
+                             frame ? "" : ": ", frame.message.c_str());
+                told[size_t(cam)] = true;
             }
-            WriteFile(exchange(cam), TextRequest("cam" + std::to_string(cam + 1) + " " + caption));
-            send(kCamWrite, WPARAM(cam), kWriteText);
+            check(camrelay.WriteCaption(cam, "cam" + std::to_string(cam + 1) + " " + caption));
         }
     }
     for (int cam = 0; cam < o.cameras; ++cam) {
-        send(kCamClose, WPARAM(cam), 0);
+        check(camrelay.Close(cam));
         std::printf("camera %d: %ld of %d frames stored, %ld bytes after compression\n", cam,
                     acknowledged[size_t(cam)], frames, stored[size_t(cam)]);
     }

@@ -1,0 +1,100 @@
+#include "platform/win32/safe_open.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+namespace win32 {
+namespace {
+
+constexpr int kMaxLinks = 40;  // the system's own limit on links followed in one lookup
+
+int OpenRetrying(const char* path, int flags, mode_t mode)
+{
+    int fd;
+    do fd = ::open(path, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int RefusalFor(mode_t type)
+{
+    return S_ISDIR(type) ? EISDIR : EPERM;
+}
+
+OpenedFile Failed(int error)
+{
+    OpenedFile result;
+    result.error = error;
+    return result;
+}
+
+// Links another user may have planted are not trusted; root's are part of the system.
+bool TrustedOwner(uid_t owner)
+{
+    return owner == 0 || owner == ::geteuid();
+}
+
+// A relative link target is taken from the link's own folder.
+std::string Resolve(const std::string& linkPath, const std::string& target)
+{
+    if (!target.empty() && target[0] == '/') return target;
+    const auto slash = linkPath.find_last_of('/');
+    return slash == std::string::npos ? target : linkPath.substr(0, slash + 1) + target;
+}
+
+// Replaces `name` by the target of the link it names, read through the link's own descriptor so
+// that the link whose owner was checked is the one followed. A name that is no longer a link
+// stays as it is. Returns 0 or the errno of the refusal.
+int FollowTrustedLink(std::string& name)
+{
+    UniqueFd link(OpenRetrying(name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0));
+    if (!link.Valid()) return errno;
+    struct stat st;
+    if (::fstat(link.Get(), &st) != 0) return errno;
+    if (!S_ISLNK(st.st_mode)) return 0;
+    if (!TrustedOwner(st.st_uid)) return EACCES;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlinkat(link.Get(), "", target, sizeof target);
+    if (n < 0) return errno;
+    if (size_t(n) >= sizeof target) return ENAMETOOLONG;
+    name = Resolve(name, std::string(target, size_t(n)));
+    return 0;
+}
+
+// The file is open without blocking; only a regular file is kept, and then it blocks as usual.
+OpenedFile Kept(int fd)
+{
+    OpenedFile result;
+    result.fd.Reset(fd);
+    if (::fstat(fd, &result.status) != 0) return Failed(errno);
+    if (!S_ISREG(result.status.st_mode)) return Failed(RefusalFor(result.status.st_mode));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Failed(errno);
+    return result;
+}
+
+}  // namespace
+
+OpenedFile OpenNamedFile(const char* path, int flags, mode_t mode)
+{
+    if (!path || !*path) return Failed(ENOENT);
+    const bool refuseLinks = (flags & O_NOFOLLOW) != 0;
+    const int openFlags = (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    std::string name = path;
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+            return Failed(RefusalFor(st.st_mode));
+        const int fd = OpenRetrying(name.c_str(), openFlags, mode);
+        if (fd >= 0) return Kept(fd);
+        // ELOOP: the last component is a link, or the lookup met too many.
+        if (errno != ELOOP || refuseLinks || links == kMaxLinks) return Failed(errno);
+        if (const int error = FollowTrustedLink(name); error != 0) return Failed(error);
+    }
+}
+
+}  // namespace win32

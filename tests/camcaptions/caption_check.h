@@ -1,0 +1,44 @@
+// Running camcaptions, and judging what it printed with ffprobe/ffmpeg and jq.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/vfw/avi_check.h"
+
+namespace camcaptions_test {
+
+avi_check::ToolResult RunCamcaptions(const std::vector<std::string>& args);
+
+// One cue as a reader shows it: times in milliseconds, lines joined with "\n".
+struct ShownCue {
+    long long startMs = 0;
+    long long endMs = 0;
+    std::string text;
+    bool operator==(const ShownCue&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const ShownCue& cue);
+
+// The cues of an SRT or WebVTT file as ffprobe reads them.
+std::vector<ShownCue> ProbeSubtitles(const std::string& path);
+// ffprobe's name for the file's subtitle codec ("subrip", "webvtt").
+std::string SubtitleCodec(const std::string& path);
+// What ffmpeg complains about when it reads the whole subtitle file; empty when all is well.
+std::string SubtitleProblems(const std::string& path);
+
+// The caption packets of a recording as ffprobe reads them: pts in the caption stream's
+// time base, data with its zero bytes.
+struct CaptionPacket {
+    long long pts = 0;
+    std::string data;
+};
+std::vector<CaptionPacket> ProbeCaptionPackets(const std::string& aviPath);
+
+// The cues a recording's caption packets make: texts split at zero bytes, each cue ending at
+// the next packet and the last at `videoEndMs` (one sample after its start when the video
+// ended before); time base 1/10 s.
+std::vector<ShownCue> CuesFromPackets(const std::vector<CaptionPacket>& packets, long long videoEndMs);
+
+void WriteText(const std::string& path, const std::string& text);
+
+}  // namespace camcaptions_test

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The demo's recordings, made by the real Camrelay and sealed by Mesker: camcaptions gives one
+# cue per caption, at the times ffprobe reads from the recording, in SRT that ffmpeg reads.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unset DISPLAY WAYLAND_DISPLAY
+(cd "$root" && DEMO_DIR="$work/demo" bash scripts/demo.sh "$build") >"$work/demo.log" 2>&1 || {
+  cat "$work/demo.log"; exit 1; }
+
+files=("$work"/demo/recordings/*.avi)
+[ ${#files[@]} -eq 2 ] || { echo "expected two recordings, found ${#files[@]}"; exit 1; }
+for f in "${files[@]}"; do
+  "$build/bin/sealcheck" "$f" | grep -q '^GOOD' || { echo "$f is not sealed"; exit 1; }
+  "$build/bin/camcaptions" "$f" >"$work/cues.srt"
+  errors=$(ffmpeg -nostdin -v error -i "$work/cues.srt" -map 0 -c copy -f null - 2>&1)
+  [ -z "$errors" ] || { echo "$f: $errors"; exit 1; }
+  # Caption packets of the recording (pts in tenths of a second) against the cues' starts (ms).
+  ffprobe -v error -select_streams s -show_entries packet=pts -of csv=p=0 "$f" | awk '{ print $1 * 100 }' \
+    >"$work/expected.txt"
+  ffprobe -v error -show_entries packet=pts -of csv=p=0 "$work/cues.srt" >"$work/cues.txt"
+  [ "$(wc -l <"$work/cues.txt")" -eq 50 ] || { echo "$f: $(wc -l <"$work/cues.txt") cues"; exit 1; }
+  cmp -s "$work/expected.txt" "$work/cues.txt" || {
+    echo "$f: cue times differ"; diff "$work/expected.txt" "$work/cues.txt"; exit 1; }
+  "$build/bin/camcaptions" --json "$f" | jq -e -s 'length == 50 and (.[-1].end == 5)' >/dev/null ||
+    { echo "$f: JSON cues"; "$build/bin/camcaptions" --json "$f" | tail -2; exit 1; }
+done
+echo "demo captions: two sealed recordings, 50 cues each"

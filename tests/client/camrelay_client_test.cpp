@@ -1,0 +1,166 @@
+// The client library as a controlling application uses it: the real Camrelay in a folder of
+// the test's, results read back, files judged by ffprobe; and every refusal with its reason.
+#include <camrelay/client.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "export/cam_protocol.h"
+#include "tests/export/cam_requests.h"
+#include "tests/export/camrelay_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/vfw/avi_check.h"
+#include "tests/win32/served_host.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+// The installed header carries the numbers the export window is built with.
+static_assert(camrelay::WM_CAM_OPEN == ::WM_CAM_OPEN && camrelay::WM_CAM_WRITE == ::WM_CAM_WRITE &&
+              camrelay::WM_CAM_CLOSE == ::WM_CAM_CLOSE);
+static_assert(camrelay::CAM_WRITE_FRAME == ::CAM_WRITE_FRAME && camrelay::CAM_WRITE_TEXT == ::CAM_WRITE_TEXT);
+static_assert(camrelay::kCameraCount == camrelay::kCameraSlots);
+
+std::vector<uint8_t> Grey()
+{
+    return std::vector<uint8_t>(camrelay::kFrameImageBytes, 0x80);
+}
+
+class ClientTest : public testing::Test {
+protected:
+    std::unique_ptr<export_testing::CamrelayProcess> Start()
+    {
+        auto program = std::make_unique<export_testing::CamrelayProcess>(station.path().string(), logs.File("boxes.txt"));
+        EXPECT_TRUE(program->Connect());
+        return program;
+    }
+    std::string Boxes() const
+    {
+        const auto b = testing_support::ReadAll(logs.File("boxes.txt"));
+        return std::string(b.begin(), b.end());
+    }
+
+    testing_support::PrivateRuntimeFolder runtime;
+    TempDir station;
+    TempDir logs;
+};
+
+TEST_F(ClientTest, RecordsFramesAndCaptionsAndReadsBackWhatWasStored)
+{
+    auto program = Start();
+    camrelay::Client client(station.path().string());
+    ASSERT_TRUE(client.Open(2, "two.avi"));
+    const auto grey = Grey();
+    const camrelay::Result first = client.WriteFrame(2, grey.data(), grey.size());
+    ASSERT_TRUE(first) << first.message;
+    EXPECT_GT(first.bytesStored, 0);
+    EXPECT_EQ(client.WriteCaption(2, "hello").bytesStored, 6);
+    EXPECT_EQ(client.WriteCaption(2, "").bytesStored, 1);
+    const camrelay::Result second = client.WriteFrame(2, grey.data(), grey.size());
+    ASSERT_TRUE(second) << second.message;
+    ASSERT_TRUE(client.Close(2));
+
+    const auto video = avi_check::ProbePackets(station.File("two.avi"), "v");
+    ASSERT_EQ(video.size(), 2u);
+    EXPECT_EQ(video[0].size, first.bytesStored) << "the result is the frame's stored size";
+    EXPECT_EQ(video[1].size, second.bytesStored);
+    EXPECT_EQ(avi_check::ProbeTextPackets(station.File("two.avi")),
+              (std::vector<std::string>{std::string("hello") + '\0', std::string(1, '\0')}));
+    EXPECT_EQ(Boxes(), "");
+}
+
+TEST_F(ClientTest, AWriteForACameraThatIsNotOpenGivesNoResultAndLeavesTheRequestAsTheWindowExpectsIt)
+{
+    auto program = Start();
+    camrelay::Client client(station.path().string());
+    auto grey = Grey();
+    grey[0] = 7;
+    const camrelay::Result r = client.WriteFrame(4, grey.data(), grey.size());
+    EXPECT_EQ(r.error, camrelay::Error::kNoResult);
+    EXPECT_NE(r.message.find("camera 4"), std::string::npos) << r.message;
+    // Unanswered, the request is still in the file: byte for byte what the export side builds.
+    const std::vector<uint8_t> image(grey.begin(), grey.end());
+    EXPECT_EQ(testing_support::ReadAll(station.File("4.tmp")),
+              cam_requests::FrameRequest(camrelay::DefaultFrameFormat(), image));
+    EXPECT_EQ(client.WriteCaption(4, "abc").error, camrelay::Error::kNoResult);
+    EXPECT_EQ(testing_support::ReadAll(station.File("4.tmp")), cam_requests::TextRequest("abc"));
+}
+
+TEST_F(ClientTest, WithoutAWindowEveryRequestSaysSo)
+{
+    camrelay::Client client(station.path().string());
+    const camrelay::Result found = client.Find();
+    EXPECT_EQ(found.error, camrelay::Error::kNoWindow);
+    EXPECT_NE(found.message.find("\"Camrelay\""), std::string::npos) << found.message;
+    EXPECT_EQ(client.Open(0, "a.avi").error, camrelay::Error::kNoWindow);
+    EXPECT_EQ(client.Close(0).error, camrelay::Error::kNoWindow);
+}
+
+TEST_F(ClientTest, AWindowThatDoesNotAnswerInTimeIsATimeoutAndTheNextRequestFindsItAgain)
+{
+    std::atomic<int> delayMs{1000};
+    testing_support::ServedHost slow("Camrelay", [&](const win32::WindowMessage&, bool) -> LRESULT {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
+        return 0;
+    });
+    camrelay::Options options;
+    options.timeoutMs = 300;
+    camrelay::Client client(station.path().string(), options);
+    const auto start = std::chrono::steady_clock::now();
+    const camrelay::Result r = client.Close(1);
+    EXPECT_EQ(r.error, camrelay::Error::kTimeout) << r.message;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    delayMs = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the slow handler returns
+    EXPECT_TRUE(client.Close(1)) << "a fresh connection after the timeout";
+}
+
+TEST_F(ClientTest, AnExchangeFileThatCannotBeWrittenIsRefusedWithoutTouchingAnythingElse)
+{
+    auto program = Start();
+    // A missing folder.
+    camrelay::Client nowhere(station.File("missing"));
+    const camrelay::Result missing = nowhere.Open(0, "a.avi");
+    EXPECT_EQ(missing.error, camrelay::Error::kNotWritable);
+    EXPECT_NE(missing.message.find("missing/0.tmp"), std::string::npos) << missing.message;
+
+    camrelay::Client client(station.path().string());
+    // A planted link: its target stays as it was.
+    testing_support::WriteAll(logs.File("precious"), {'k', 'e', 'e', 'p'});
+    std::filesystem::create_symlink(logs.File("precious"), station.File("1.tmp"));
+    EXPECT_EQ(client.WriteCaption(1, "x").error, camrelay::Error::kNotWritable);
+    EXPECT_EQ(testing_support::ReadAll(logs.File("precious")), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+    // A planted pipe: refused at once, nothing waits for a reader.
+    ASSERT_EQ(::mkfifo(station.File("2.tmp").c_str(), 0600), 0);
+    EXPECT_EQ(client.Open(2, "b.avi").error, camrelay::Error::kNotWritable);
+    // A read-only file, also for root: Camrelay could not answer in it.
+    testing_support::WriteAll(station.File("3.tmp"), {'r', 'o'});
+    ::chmod(station.File("3.tmp").c_str(), 0444);
+    EXPECT_EQ(client.Open(3, "c.avi").error, camrelay::Error::kNotWritable);
+    EXPECT_EQ(testing_support::ReadAll(station.File("3.tmp")), (std::vector<unsigned char>{'r', 'o'}));
+    EXPECT_EQ(Boxes(), "") << "no request reached the window";
+}
+
+TEST_F(ClientTest, RequestsThatDoNotFitAreRefusedBeforeAnythingIsWritten)
+{
+    camrelay::Client client(station.path().string());
+    const auto grey = Grey();
+    EXPECT_EQ(client.Open(32, "a.avi").error, camrelay::Error::kBadRequest);
+    EXPECT_EQ(client.Open(-1, "a.avi").error, camrelay::Error::kBadRequest);
+    EXPECT_EQ(client.Open(0, std::string(80, 'a')).error, camrelay::Error::kBadRequest);
+    EXPECT_EQ(client.Open(0, "").error, camrelay::Error::kBadRequest);
+    EXPECT_EQ(client.Open(0, std::string("a\0b", 3)).error, camrelay::Error::kBadRequest);
+    EXPECT_EQ(client.WriteFrame(0, grey.data(), grey.size() - 1).error, camrelay::Error::kBadRequest);
+    EXPECT_EQ(client.WriteFrame(0, nullptr, grey.size()).error, camrelay::Error::kBadRequest);
+    EXPECT_EQ(client.WriteCaption(32, "x").error, camrelay::Error::kBadRequest);
+    EXPECT_TRUE(std::filesystem::is_empty(station.path()));
+    // 79 bytes still fit: the window is what is missing.
+    EXPECT_EQ(client.Open(0, std::string(75, 'a') + ".avi").error, camrelay::Error::kNoWindow);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// Hostile files for the seal tool: links planted by another user, pipes, sockets and devices
+// matched by a pattern, and another program that writes to a file, cuts it or replaces it while
+// it is being sealed without honouring the share modes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "seal/seal_trailer.h"
+#include "seal/sealcheck.h"
+#include "tests/seal/seal_fixture.h"
+#include "tests/seal/syscall_watch.h"
+#include "tests/support/hostile_names.h"
+
+using testing_support::PatternBytes;
+using testing_support::ReadAll;
+using testing_support::WriteAll;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+constexpr size_t kLength = 3 * 4096 + 100;  // the first message check comes with bytes still unread
+
+// Another program's write, through its own descriptor and without the file layer's share modes.
+void ForeignWrite(const std::string& path, const Bytes& bytes, off_t at = -1)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | (at < 0 ? O_APPEND : 0));
+    ASSERT_GE(fd, 0) << path;
+    const ssize_t n = at < 0 ? ::write(fd, bytes.data(), bytes.size()) : ::pwrite(fd, bytes.data(), bytes.size(), at);
+    EXPECT_EQ(n, ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+Bytes Joined(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class HostileFilesTest : public seal_testing::SealFixture {
+protected:
+    ~HostileFilesTest() override { syscall_watch::Disarm(); }
+
+    int Sealcheck(std::vector<std::string> args)
+    {
+        std::vector<const char*> argv{"sealcheck"};
+        for (const auto& a : args) argv.push_back(a.c_str());
+        out.str("");
+        err.str("");
+        std::istringstream in;
+        return seal::SealcheckMain(int(argv.size()), argv.data(), in, out, err);
+    }
+
+    std::string ChangedText(const std::string& file) const
+    {
+        return file + " was changed by another program while it was being sealed.";
+    }
+
+    std::ostringstream out, err;
+    std::string path = MakeFile("clip.avi", kLength);
+    Bytes original = ReadAll(path);
+    testing_support::HangGuard guard{25};
+};
+
+class RecordingSink : public IItemStatusSink {
+public:
+    void SetItemStatus(int index, int status) override { statuses.emplace_back(index, status); }
+    std::vector<std::pair<int, int>> statuses;
+};
+
+}  // namespace
+
+TEST_F(HostileFilesTest, AnotherUsersLinkIsNeitherSealedNorReadWhileTheUsersOwnLinksAre)
+{
+    std::filesystem::create_directory(dir.path() / "recordings");
+    const std::string notes = MakeFile("notes.txt", 300, 3), own = MakeFile("own.avi", 200, 4);
+    const std::string planted = dir.File("recordings/evening.avi"), ownLink = dir.File("recordings/early.avi");
+    if (auto why = testing_support::PlantForeignLink(notes, planted); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(symlink(own.c_str(), ownLink.c_str()), 0);
+    const std::string plain = MakeFile("recordings/e1.avi", 100);
+    const Bytes notesBefore = ReadAll(notes);
+
+    EXPECT_EQ(Sealcheck({"--seal", dir.File("recordings/e*.avi")}), 1);
+    EXPECT_NE(out.str().find("FAILED\t" + planted + "\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("SEALED\t" + ownLink + "\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("SEALED\t" + plain + "\n"), std::string::npos) << out.str();
+    EXPECT_EQ(ReadAll(notes), notesBefore);
+    EXPECT_EQ(std::filesystem::file_size(own), 200u + kSealTrailerSize);
+    EXPECT_NE(err.str().find("Access to " + planted + " was denied.\n"), std::string::npos) << err.str();
+
+    EXPECT_EQ(Sealcheck({planted, ownLink}), 2);
+    EXPECT_EQ(out.str(), "ERROR\t" + planted + "\nGOOD\t" + ownLink + "\n");
+}
+
+TEST_F(HostileFilesTest, PipesSocketsAndDevicesMatchedByAPatternAreRefusedAtOnce)
+{
+    std::filesystem::create_directory(dir.path() / "odd");
+    const std::string pipe = dir.File("odd/pipe.avi"), socket = dir.File("odd/socket.avi"), zero = dir.File("odd/zero.avi");
+    ASSERT_TRUE(testing_support::MakeFifo(pipe));
+    const int listening = testing_support::BindSocket(socket);
+    ASSERT_GE(listening, 0);
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+
+    EXPECT_EQ(Sealcheck({"--seal", dir.File("odd/*.avi")}), 1);
+    for (const std::string& p : {pipe, socket, zero}) {
+        EXPECT_NE(out.str().find("FAILED\t" + p + "\n"), std::string::npos) << out.str();
+        // sealcheck reports the file layer's boxes on standard error, one line each.
+        EXPECT_NE(err.str().find("Access to " + p + " was denied.\n"), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(Sealcheck({pipe, socket, zero}), 2);
+    EXPECT_EQ(out.str(), "ERROR\t" + pipe + "\nERROR\t" + socket + "\nERROR\t" + zero + "\n");
+    ::close(listening);
+}
+
+// Each change happens at the first message check, while the pass is still reading.
+TEST_F(HostileFilesTest, AFileChangedWhileItIsReadGetsNoSealAndFails)
+{
+    const Bytes extra{0xAA, 0xBB, 0xCC};
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::function<Bytes()> expected;  // what the file at `path` then holds
+    } cases[] = {
+        {"appended", [&] { ForeignWrite(path, extra); }, [&] { return Joined(original, extra); }},
+        {"cut", [&] { ASSERT_EQ(::truncate(path.c_str(), 3 * 4096), 0); },
+         [&] { return Bytes(original.begin(), original.begin() + 3 * 4096); }},
+        {"overwritten in place", [&] { ForeignWrite(path, extra, 10); },
+         [&] {
+             Bytes b = original;
+             std::copy(extra.begin(), extra.end(), b.begin() + 10);
+             return b;
+         }},
+        {"replaced by rename",
+         [&] {
+             std::filesystem::rename(path, path + ".old");
+             WriteAll(path, extra);
+         },
+         [&] { return extra; }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(path + ".old");
+        WriteAll(path, original);
+        // A modification time of the past, so a change in place shows also on a coarse clock.
+        const timespec past[2] = {{946684800, 0}, {946684800, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+        boxes.boxes.clear();
+        doc.m_bContinue = TRUE;
+        checks = 0;
+        onCheck = [&](int n) {
+            if (n == 1) c.change();
+        };
+        EXPECT_FALSE(doc.SealFile(path)) << c.name;
+        EXPECT_EQ(ReadAll(path), c.expected()) << c.name << ": no seal is added";
+        if (std::filesystem::exists(path + ".old")) {
+            EXPECT_EQ(ReadAll(path + ".old"), original) << c.name;
+        }
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ChangedText(path)}) << c.name;
+        EXPECT_TRUE(doc.m_bContinue) << c.name << ": the job goes on";
+    }
+}
+
+// The change comes in the last moment, after the checks before the trailer's write.
+TEST_F(HostileFilesTest, AFileChangedJustBeforeItsTrailerIsWrittenKeepsTheOtherProgramsBytesAndNoSeal)
+{
+    const Bytes extra{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    syscall_watch::BeforeWrite(path, kSealTrailerSize, [&] { ForeignWrite(path, extra); });
+    EXPECT_FALSE(doc.SealFile(path));
+    EXPECT_EQ(ReadAll(path), Joined(original, extra)) << "the other program's bytes stay, the trailer is taken off";
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ChangedText(path)});
+
+    boxes.boxes.clear();
+    WriteAll(path, original);
+    syscall_watch::BeforeWrite(path, kSealTrailerSize, [&] {
+        std::filesystem::rename(path, path + ".old");
+        WriteAll(path, extra);
+    });
+    EXPECT_FALSE(doc.SealFile(path));
+    EXPECT_EQ(ReadAll(path + ".old"), original) << "the trailer written to the file moved away is taken off";
+    EXPECT_EQ(ReadAll(path), extra);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ChangedText(path)});
+    EXPECT_TRUE(doc.m_bContinue);
+}
+
+TEST_F(HostileFilesTest, TheRunGoesOnAfterAChangedFile)
+{
+    const std::string second = MakeFile("second.avi", 500, 9);
+    doc.m_arrPaths = {path, second};
+    doc.m_nFileCount = 2;
+    onCheck = [&](int n) {
+        if (n == 1) ForeignWrite(path, {0x42});
+    };
+    RecordingSink sink;
+    doc.RunJob(&sink);
+    EXPECT_EQ(sink.statuses, (std::vector<std::pair<int, int>>{
+                                 {0, ITEM_PROCESSING}, {0, ITEM_FAILED}, {1, ITEM_PROCESSING}, {1, ITEM_SUCCESS}}));
+    EXPECT_EQ(doc.m_nFailedCount, 1u);
+    EXPECT_EQ(std::filesystem::file_size(second), 500u + kSealTrailerSize);
+    EXPECT_EQ(std::filesystem::file_size(path), kLength + 1);
+}
+
+// Syncing a file waits for every program's unwritten data of it: only a file the pass wrote to is
+// made durable.
+TEST_F(HostileFilesTest, OnlyAFileThePassWroteToIsSynced)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        int syncs;
+    } cases[] = {
+        {"stopped by Abort",
+         [&] {
+             onCheck = [&](int) { doc.m_bContinue = FALSE; };
+             EXPECT_TRUE(doc.SealFile(path));
+             EXPECT_FALSE(doc.m_bContinue);
+         },
+         0},
+        {"changed while read",
+         [&] {
+             onCheck = [&](int n) {
+                 if (n == 1) ForeignWrite(path, {7});
+             };
+             EXPECT_FALSE(doc.SealFile(path));
+         },
+         0},
+        {"sealed", [&] { EXPECT_TRUE(doc.SealFile(path)); }, 1},
+        {"already sealed", [&] { EXPECT_TRUE(doc.SealFile(path)); }, 0},
+        {"probed and verified",
+         [&] {
+             EXPECT_TRUE(doc.ProbeSeal(path));
+             EXPECT_TRUE(doc.VerifySeal(path));
+             EXPECT_EQ(doc.m_nSealState, SEAL_GOOD);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.name) == "sealed") WriteAll(path, original);
+        doc.m_bContinue = TRUE;
+        checks = 0;
+        onCheck = {};
+        syscall_watch::CountSyncs(path);
+        c.run();
+        EXPECT_EQ(syscall_watch::Syncs(), c.syncs) << c.name;
+    }
+}

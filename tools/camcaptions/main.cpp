@@ -1,0 +1,19 @@
+// camcaptions: prints the captions of a Camrelay recording as SRT, WebVTT or JSON lines, so
+// that ordinary players show them beside the video.
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tools/camcaptions/camcaptions_command.h"
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto parsed = camcaptions::ParseCommand(args);
+    if (const auto* usage = std::get_if<camcaptions::UsageError>(&parsed)) {
+        std::fprintf(stderr, "camcaptions: %s\nTry 'camcaptions --help'.\n", usage->text.c_str());
+        return camcaptions::kExitUsage;
+    }
+    return camcaptions::RunCommand(std::get<camcaptions::Command>(parsed), stdout, stderr);
+}
