@@ -45,7 +45,9 @@ AVISTREAMINFOA TextDescription(const BITMAPINFOHEADER& h)
     si.dwScale = 1;
     si.dwRate = kFramesPerSecond;
     si.dwSuggestedBufferSize = kTextBufferSize;
-    si.rcFrame = {0, h.biHeight, h.biWidth, h.biHeight + kCaptionBandHeight};
+    // Below the picture, ending at the largest coordinate for a picture as tall as can be.
+    const LONG bandBottom = LONG(std::min<int64_t>(int64_t(h.biHeight) + kCaptionBandHeight, INT32_MAX));
+    si.rcFrame = {0, h.biHeight, h.biWidth, bandBottom};
     return si;
 }
 

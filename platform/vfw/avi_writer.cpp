@@ -4,6 +4,8 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/vfw/avi_writer_limits.h"
 #include "platform/vfw/bitmap_format.h"
@@ -70,6 +72,18 @@ int AviWriter::VideoStream() const
     return -1;
 }
 
+namespace {
+
+// A side of the frame rectangle; one that is not positive or leaves the 32-bit signed range
+// tells no size, and the bitmap format's is taken instead.
+DWORD FrameSpan(LONG from, LONG to)
+{
+    const int64_t span = int64_t(to) - from;
+    return span > 0 && span <= INT32_MAX ? DWORD(span) : 0;
+}
+
+}  // namespace
+
 MainHead AviWriter::CurrentMainHead() const
 {
     MainHead m;
@@ -82,8 +96,8 @@ MainHead AviWriter::CurrentMainHead() const
     if (video < 0) return m;
     const AVISTREAMINFOA& info = m_streams[video].info;
     m.microSecPerFrame = DWORD(std::llround(1e6 * info.dwScale / info.dwRate));
-    m.width = DWORD(std::max<LONG>(0, info.rcFrame.right - info.rcFrame.left));
-    m.height = DWORD(std::max<LONG>(0, info.rcFrame.bottom - info.rcFrame.top));
+    m.width = FrameSpan(info.rcFrame.left, info.rcFrame.right);
+    m.height = FrameSpan(info.rcFrame.top, info.rcFrame.bottom);
     BitmapFormat bitmap;
     const std::vector<uint8_t>& format = m_streams[video].format;
     if ((m.width == 0 || m.height == 0) && ReadBitmapFormat(format.data(), format.size(), bitmap)) {

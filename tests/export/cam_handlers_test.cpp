@@ -225,6 +225,11 @@ struct Malformed {
     Bytes content;
 };
 
+void PrintTo(const Malformed& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 BITMAPINFOHEADER HeaderWith(LONG height, DWORD sizeImage)
 {
     BITMAPINFOHEADER h = camrelay::DefaultFrameFormat();
@@ -283,6 +288,11 @@ struct GuardCase {
     bool known;
     bool closes;
 };
+
+void PrintTo(const GuardCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class DiskGuardTest : public ExportWindowTest, public testing::WithParamInterface<GuardCase> {};
 

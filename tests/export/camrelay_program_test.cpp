@@ -226,6 +226,11 @@ struct Ending {
     bool signal;
 };
 
+void PrintTo(const Ending& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class EndingTest : public CamrelayProgramTest, public testing::WithParamInterface<Ending> {};
 
 }  // namespace

@@ -50,6 +50,11 @@ struct Way {
     INT_PTR result;
 };
 
+void PrintTo(const Way& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class CamrelayScreenTest : public UiTest, public testing::WithParamInterface<Way> {
 protected:
     void SetUp() override

@@ -221,6 +221,11 @@ struct Ending {
     INT_PTR result;
 };
 
+void PrintTo(const Ending& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class EndingTest : public CamrelayWindowTest, public testing::WithParamInterface<Ending> {};
 
 }  // namespace

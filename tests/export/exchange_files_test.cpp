@@ -23,6 +23,11 @@ struct PathCase {
     std::string path;
 };
 
+void PrintTo(const PathCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class OpenRequestPathTest : public testing::TestWithParam<PathCase> {};
 
 }  // namespace

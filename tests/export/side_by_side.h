@@ -9,8 +9,9 @@
 
 namespace export_testing {
 
-// Each command's exit code and what it printed; `scratch` is a folder for their outputs.
+// Each command's exit code and what it printed; `scratch` is a folder for their outputs. At most
+// `atOnce` run at the same time (0: all of them); the next starts when the oldest has ended.
 std::vector<avi_check::ToolResult> RunSideBySide(const std::vector<std::vector<std::string>>& commands,
-                                                 const std::string& scratch);
+                                                 const std::string& scratch, size_t atOnce = 0);
 
 }  // namespace export_testing

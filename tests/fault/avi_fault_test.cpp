@@ -2,11 +2,14 @@
 // exactly the frames whose writes were acknowledged, and nothing is left open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <thread>
 
 #include "export/avi_cvrt_inst.h"
 #include "framework/exception.h"
+#include "tests/export/side_by_side.h"
 #include "tests/fault/fault_fs.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vfw/avi_check.h"
@@ -62,39 +65,76 @@ Outcome Record(const std::string& path)
     return out;
 }
 
+struct Mode {
+    const char* name;
+    fault_fs::Kind kind;
+    int err;
+};
+
+void PrintTo(const Mode& mode, std::ostream* out)
+{
+    *out << mode.name;
+}
+
+// A recording kept for judging once every call has failed.
+struct Kept {
+    std::string path;
+    std::string where;
+    int acknowledged = 0;
+};
+
+// Each recording decoded by ffmpeg and its video packets counted by ffprobe, side by side.
+void Judge(const std::vector<Kept>& kept, const std::string& scratch)
+{
+    std::vector<std::vector<std::string>> commands;
+    for (const Kept& k : kept) {
+        commands.push_back(avi_check::DecodeCommand(k.path));
+        commands.push_back(avi_check::ProbePacketsCommand(k.path, "v"));
+    }
+    const size_t atOnce = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8);
+    const auto results = export_testing::RunSideBySide(commands, scratch, atOnce);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const Kept& k = kept[i];
+        EXPECT_EQ(avi_check::DecodeErrorsIn(results[2 * i]), "") << k.where;
+        EXPECT_EQ(int(avi_check::ParsePackets(results[2 * i + 1].out).size()), k.acknowledged) << k.where;
+    }
+}
+
+class AviFaultTest : public testing::TestWithParam<Mode> {};
+
 }  // namespace
 
-TEST(AviFaultTest, EveryCallOfARecordingFails)
+TEST_P(AviFaultTest, EveryCallOfARecordingFails)
 {
-    testing_support::TempDir dir;
+    testing_support::TempDir dir, keep, scratch;
     const std::string path = dir.File("cam0.avi");
-    struct Mode {
-        const char* name;
-        fault_fs::Kind kind;
-        int err;
-    } modes[] = {{"EIO", fault_fs::Kind::kError, EIO},
-                 {"ENOSPC", fault_fs::Kind::kError, ENOSPC},
-                 {"short", fault_fs::Kind::kShort, 0}};
+    const Mode& mode = GetParam();
+    std::vector<Kept> kept;
     int injected = 0;
-    for (const Mode& mode : modes) {
-        for (long n = 1;; ++n) {
-            std::filesystem::remove(path);
-            fault_fs::Arm(dir.path().string(), n, mode.kind, mode.err);
-            const Outcome outcome = Record(path);
-            fault_fs::Disarm();
-            ASSERT_EQ(fault_fs::OpenDescriptors(), 0) << mode.name << " call " << n;
-            if (!fault_fs::Fired()) break;
-            ++injected;
-            const std::string where = std::string(mode.name) + " " + fault_fs::FiredCall() + " call " + std::to_string(n);
-            if (!outcome.created && outcome.acknowledged == 0) continue;  // no recording started
-            ASSERT_TRUE(std::filesystem::exists(path)) << where;
-            EXPECT_EQ(avi_check::DecodeErrors(path), "") << where;
-            EXPECT_EQ(int(avi_check::ProbePackets(path, "v").size()), outcome.acknowledged) << where;
-            if (mode.kind == fault_fs::Kind::kShort) {
-                EXPECT_EQ(outcome.acknowledged, kFrames) << where;
-            }
+    for (long n = 1;; ++n) {
+        std::filesystem::remove(path);
+        fault_fs::Arm(dir.path().string(), n, mode.kind, mode.err);
+        const Outcome outcome = Record(path);
+        fault_fs::Disarm();
+        ASSERT_EQ(fault_fs::OpenDescriptors(), 0) << mode.name << " call " << n;
+        if (!fault_fs::Fired()) break;
+        ++injected;
+        const std::string where = std::string(mode.name) + " " + fault_fs::FiredCall() + " call " + std::to_string(n);
+        if (!outcome.created && outcome.acknowledged == 0) continue;  // no recording started
+        ASSERT_TRUE(std::filesystem::exists(path)) << where;
+        if (mode.kind == fault_fs::Kind::kShort) {
+            EXPECT_EQ(outcome.acknowledged, kFrames) << where;
         }
+        kept.push_back({keep.File(std::to_string(n) + ".avi"), where, outcome.acknowledged});
+        std::filesystem::rename(path, kept.back().path);
     }
-    std::printf("injected %d faults into recordings\n", injected);
+    Judge(kept, scratch.path().string());
+    std::printf("injected %d %s faults into recordings\n", injected, mode.name);
     EXPECT_GT(injected, 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, AviFaultTest,
+                         testing::Values(Mode{"EIO", fault_fs::Kind::kError, EIO},
+                                         Mode{"ENOSPC", fault_fs::Kind::kError, ENOSPC},
+                                         Mode{"Short", fault_fs::Kind::kShort, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });

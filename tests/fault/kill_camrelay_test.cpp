@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -31,11 +32,21 @@ int Rounds()
     return v && std::atoi(v) > 0 ? std::atoi(v) : 8;
 }
 
+// The moments of the kills come from this seed: KILL_TEST_SEED repeats a run, else a fresh one.
+unsigned Seed()
+{
+    const char* v = std::getenv("KILL_TEST_SEED");
+    return v && *v ? unsigned(std::strtoul(v, nullptr, 10)) : std::random_device{}();
+}
+
 }  // namespace
 
 TEST(KillCamrelayTest, AcknowledgedFramesSurviveKills)
 {
-    std::mt19937 random(std::random_device{}());
+    const unsigned seed = Seed();
+    std::printf("KILL_TEST_SEED=%u\n", seed);
+    SCOPED_TRACE("KILL_TEST_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
     int kills = 0;
     const int rounds = Rounds();
     for (int round = 0; round < rounds; ++round) {

@@ -188,6 +188,11 @@ long long ReadOffset(pid_t pid, const std::string& path)
 
 enum class CloseBy { PostedMessage, SentMessage, Signal };
 
+void PrintTo(CloseBy way, std::ostream* out)
+{
+    *out << (way == CloseBy::PostedMessage ? "PostedMessage" : way == CloseBy::SentMessage ? "SentMessage" : "Signal");
+}
+
 class CloseDuringRunTest : public MeskerStartupTest, public testing::WithParamInterface<CloseBy> {};
 
 TEST_P(CloseDuringRunTest, StopsTheRunLeavesTheFileAloneAndCloses)

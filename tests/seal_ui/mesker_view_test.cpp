@@ -126,6 +126,11 @@ struct ButtonCase {
     const char* summary;
 };
 
+void PrintTo(const ButtonCase& c, std::ostream* out)
+{
+    *out << "busy " << c.busy << ", done " << c.done << ", completed " << c.completed << ", failed " << c.failed;
+}
+
 class ButtonStateTest : public MeskerViewTest, public testing::WithParamInterface<ButtonCase> {};
 
 }  // namespace

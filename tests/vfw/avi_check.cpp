@@ -80,10 +80,19 @@ std::vector<std::map<std::string, std::string>> ProbeStreams(const std::string& 
 
 std::vector<Packet> ProbePackets(const std::string& path, const std::string& streamSelector)
 {
-    const ToolResult r = Run({"ffprobe", "-v", "error", "-select_streams", streamSelector, "-show_entries",
-                              "packet=pts,size,flags", "-of", "csv=p=0", path});
+    return ParsePackets(Run(ProbePacketsCommand(path, streamSelector)).out);
+}
+
+std::vector<std::string> ProbePacketsCommand(const std::string& path, const std::string& streamSelector)
+{
+    return {"ffprobe", "-v", "error", "-select_streams", streamSelector, "-show_entries", "packet=pts,size,flags",
+            "-of", "csv=p=0", path};
+}
+
+std::vector<Packet> ParsePackets(const std::string& ffprobeOutput)
+{
     std::vector<Packet> packets;
-    std::istringstream lines(r.out);
+    std::istringstream lines(ffprobeOutput);
     for (std::string line; std::getline(lines, line);) {
         Packet p;
         std::istringstream fields(line);
@@ -125,8 +134,17 @@ std::vector<std::string> ParseTextPackets(const std::string& ffprobeOutput)
 
 std::string DecodeErrors(const std::string& path)
 {
-    const ToolResult r = Run({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"});
-    return r.err + r.out + (r.exitCode == 0 ? "" : "exit code " + std::to_string(r.exitCode));
+    return DecodeErrorsIn(Run(DecodeCommand(path)));
+}
+
+std::vector<std::string> DecodeCommand(const std::string& path)
+{
+    return {"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"};
+}
+
+std::string DecodeErrorsIn(const ToolResult& decode)
+{
+    return decode.err + decode.out + (decode.exitCode == 0 ? "" : "exit code " + std::to_string(decode.exitCode));
 }
 
 std::vector<uint8_t> DecodeBgr(const std::string& path)

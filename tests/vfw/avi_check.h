@@ -33,6 +33,12 @@ std::vector<std::string> ProbeTextPackets(const std::string& path);
 std::vector<std::string> ParseTextPackets(const std::string& ffprobeOutput);
 // What `ffmpeg -v error -i path -f null -` prints; empty when every frame decodes.
 std::string DecodeErrors(const std::string& path);
+// The programs behind ProbePackets and DecodeErrors and the readings of what they printed, for
+// judges run side by side.
+std::vector<std::string> ProbePacketsCommand(const std::string& path, const std::string& streamSelector);
+std::vector<Packet> ParsePackets(const std::string& ffprobeOutput);
+std::vector<std::string> DecodeCommand(const std::string& path);
+std::string DecodeErrorsIn(const ToolResult& decode);
 // Decoded frames as top-down BGR24 bytes.
 std::vector<uint8_t> DecodeBgr(const std::string& path);
 
