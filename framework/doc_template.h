@@ -51,7 +51,6 @@ protected:
     std::vector<CDocument*> m_docs;
 };
 
-
 class CMultiDocTemplate : public CDocTemplate {
     DECLARE_DYNAMIC(CMultiDocTemplate)
 public:

@@ -1,7 +1,8 @@
 // Views: a view's window, its place in its frame and its document's commands. Kept apart from the
 // document's own code so that a document without views links no window code.
-#include "framework/command_ids.h"
 #include "framework/document.h"
+
+#include "framework/command_ids.h"
 #include "framework/frame_wnd.h"
 #include "framework/message_map.h"
 
