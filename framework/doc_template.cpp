@@ -7,7 +7,9 @@
 #include "framework/mdi.h"
 #include "framework/message_box.h"
 #include "framework/string_table.h"
+#include "framework/win_app.h"
 
+IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
 
 namespace {
@@ -15,6 +17,30 @@ constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 0xF104;
 }
 
 // --- Every template
+
+CDocTemplate::CDocTemplate(UINT resourceId, const CRuntimeClass* docClass, const CRuntimeClass* frameClass,
+                           const CRuntimeClass* viewClass)
+    : m_nIDResource(resourceId), m_pDocClass(docClass), m_pFrameClass(frameClass), m_pViewClass(viewClass)
+{
+}
+
+CDocTemplate::~CDocTemplate()
+{
+    for (CDocument* doc : m_docs) doc->m_pDocTemplate = nullptr;
+}
+
+void CDocTemplate::AddDocument(CDocument* doc)
+{
+    if (std::find(m_docs.begin(), m_docs.end(), doc) != m_docs.end()) return;
+    m_docs.push_back(doc);
+    doc->m_pDocTemplate = this;
+}
+
+void CDocTemplate::RemoveDocument(CDocument* doc)
+{
+    std::erase(m_docs, doc);
+    if (doc->m_pDocTemplate == this) doc->m_pDocTemplate = nullptr;
+}
 
 bool CDocTemplate::HasDocument(const CDocument* doc) const
 {

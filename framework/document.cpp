@@ -1,29 +1,38 @@
 #include "framework/document.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/archive.h"
 #include "framework/command_ids.h"
 #include "framework/doc_template.h"
 #include "framework/file.h"
-#include "framework/frame_wnd.h"
 #include "framework/message_box.h"
 #include "framework/message_map.h"
 #include "framework/string_table.h"
-#include "framework/win_app.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
-IMPLEMENT_DYNAMIC(CView, CWnd)
 
 BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
     ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
 END_MESSAGE_MAP()
 
-BEGIN_MESSAGE_MAP(CView, CWnd)
-    ON_WM_CREATE()
-    ON_WM_PAINT()
-    ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMessage)
-END_MESSAGE_MAP()
+namespace {
+// Made on first use: an application object defined at namespace scope installs its handler
+// during static initialisation, possibly before this file's globals are initialised.
+std::function<void()>& UseEndedHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+}  // namespace
+
+namespace fw {
+void SetDocumentUseEndedHandler(std::function<void()> handler)
+{
+    UseEndedHandler() = std::move(handler);
+}
+}  // namespace fw
 
 CDocument::~CDocument()
 {
@@ -116,11 +125,7 @@ void CDocument::OnCloseDocument()
     m_bAutoDelete = FALSE;
     while (!m_views.empty()) {
         CView* view = m_views.front();
-        CFrameWnd* frame = view->GetParentFrame();
-        if (frame && frame->m_hWnd)
-            frame->DestroyWindow();  // destroys the view as well
-        else if (view->m_hWnd)
-            view->DestroyWindow();
+        view->CloseForDocument();
         if (!m_views.empty() && m_views.front() == view) RemoveView(view);
     }
     m_bAutoDelete = autoDelete;
@@ -137,64 +142,5 @@ void CDocument::OnFileClose()
 void CDocument::EndUse()
 {
     if (m_nUseCount > 0 && --m_nUseCount == 0)
-        if (CWinApp* app = AfxGetApp()) app->DocumentUseEnded();
-}
-
-// --- Views
-
-CView::~CView()
-{
-    if (m_pDocument) m_pDocument->RemoveView(this);
-}
-
-void CView::OnUpdate(CView*, LPARAM, CObject*) {}
-
-CFrameWnd* CView::GetParentFrame() const
-{
-    for (CWnd* w = GetParent(); w; w = w->GetParent())
-        if (auto* frame = dynamic_cast<CFrameWnd*>(w)) return frame;
-    return nullptr;
-}
-
-BOOL CView::Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle, const RECT& rect,
-                   CWnd* pParentWnd, UINT nID, CCreateContext* pContext)
-{
-    return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top,
-                    rect.right - rect.left, rect.bottom - rect.top, pParentWnd, nID, pContext);
-}
-
-BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
-{
-    if (!cs.lpszClass) cs.lpszClass = fw::kFrameOrViewClass;
-    return CWnd::PreCreateWindow(cs);
-}
-
-int CView::OnCreate(LPCREATESTRUCT lpcs)
-{
-    auto* context = lpcs ? static_cast<CCreateContext*>(lpcs->lpCreateParams) : nullptr;
-    if (context && context->m_pCurrentDoc) context->m_pCurrentDoc->AddView(this);
-    return 0;
-}
-
-void CView::OnPaint()
-{
-    CPaintDC dc(this);
-    OnDraw(&dc);
-}
-
-LRESULT CView::OnInitialUpdateMessage(WPARAM, LPARAM)
-{
-    OnInitialUpdate();
-    return 0;
-}
-
-BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
-{
-    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
-    return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-}
-
-void CView::PostNcDestroy()
-{
-    if (m_bAutoDelete) delete this;
+        if (const auto& handler = UseEndedHandler()) handler();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "framework/cmd_target.h"
@@ -107,6 +108,10 @@ protected:
 };
 
 namespace fw {
+// Told whenever a document is no longer in use: the application, whose close may wait for that.
+// Installed by the application object while it exists; empty: nobody.
+void SetDocumentUseEndedHandler(std::function<void()> handler);
+
 // Holds a document in use for the scope (null: nothing).
 class DocumentUse {
 public:
@@ -136,6 +141,9 @@ public:
     CDocument* GetDocument() const { return m_pDocument; }
     // The frame the view is in: the nearest parent that is a frame.
     CFrameWnd* GetParentFrame() const;
+    // Its document closes: destroys the view's frame (and so the view), else the view's window.
+    // Virtual, so that the document reaches it without linking window code.
+    virtual void CloseForDocument();
 
     // Creates the view's window in a frame; the context names the document it joins.
     virtual BOOL Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle, const RECT& rect,

@@ -1,16 +1,24 @@
 #include "framework/message_box.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "framework/command_line.h"
 #include "framework/string_table.h"
-#include "framework/win_app.h"
 
 namespace fw {
 namespace {
 
 StderrPresenter g_stderr;
 MessagePresenter* g_presenter = &g_stderr;
+
+// Made on first use: an application object defined at namespace scope installs its source during
+// static initialisation, possibly before this file's globals are initialised.
+std::function<std::string()>& CaptionSource()
+{
+    static std::function<std::string()> source;
+    return source;
+}
 
 UINT WithDefaultIcon(UINT type)
 {
@@ -63,9 +71,15 @@ int ShowMessageBox(const std::string& caption, const std::string& text, UINT typ
     return g_presenter->Present({caption, text, type});
 }
 
+void SetCaptionSource(std::function<std::string()> source)
+{
+    CaptionSource() = std::move(source);
+}
+
 std::string AppTitle()
 {
-    if (const CWinApp* app = AfxGetApp(); app && !app->m_strAppName.empty()) return app->m_strAppName;
+    if (const auto& source = CaptionSource())
+        if (std::string name = source(); !name.empty()) return name;
     std::string title;
     if (LoadString(AFX_IDS_APP_TITLE, title)) return title;
     return ProgramName();

@@ -2,6 +2,7 @@
 // standard error where no screen can show it, or a recorder in tests.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/win32/types.h"
@@ -35,6 +36,10 @@ MessagePresenter* SetMessagePresenter(MessagePresenter* presenter);
 
 // Shows a box with an explicit caption (the window's own message box).
 int ShowMessageBox(const std::string& caption, const std::string& text, UINT type);
+
+// Where the application's name comes from: installed by the application object while it exists,
+// so that boxes need nothing above this layer. An empty source, or an empty name, means none.
+void SetCaptionSource(std::function<std::string()> source);
 
 // The application's title: the name its application object was given, else string 57344 when
 // the program has one, else its file name.

@@ -11,7 +11,6 @@
 #include "framework/string_table.h"
 #include "framework/window_backend.h"
 
-IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
@@ -24,40 +23,21 @@ namespace {
 CWinApp* g_app = nullptr;
 }
 
-CDocTemplate::CDocTemplate(UINT resourceId, const CRuntimeClass* docClass, const CRuntimeClass* frameClass,
-                           const CRuntimeClass* viewClass)
-    : m_nIDResource(resourceId), m_pDocClass(docClass), m_pFrameClass(frameClass), m_pViewClass(viewClass)
-{
-}
-
-CDocTemplate::~CDocTemplate()
-{
-    for (CDocument* doc : m_docs) doc->m_pDocTemplate = nullptr;
-}
-
-void CDocTemplate::AddDocument(CDocument* doc)
-{
-    if (std::find(m_docs.begin(), m_docs.end(), doc) != m_docs.end()) return;
-    m_docs.push_back(doc);
-    doc->m_pDocTemplate = this;
-}
-
-void CDocTemplate::RemoveDocument(CDocument* doc)
-{
-    std::erase(m_docs, doc);
-    if (doc->m_pDocTemplate == this) doc->m_pDocTemplate = nullptr;
-}
-
 CWinApp::CWinApp(const char* appName) : m_strAppName(appName ? appName : "")
 {
     g_app = this;
+    fw::SetCaptionSource([this] { return m_strAppName; });
+    fw::SetDocumentUseEndedHandler([this] { DocumentUseEnded(); });
     m_lpCmdLine = fw::ProcessCommandLine().Text();
 }
 
 CWinApp::~CWinApp()
 {
     for (CDocTemplate* t : m_templates) delete t;
-    if (g_app == this) g_app = nullptr;
+    if (g_app != this) return;
+    g_app = nullptr;
+    fw::SetCaptionSource({});
+    fw::SetDocumentUseEndedHandler({});
 }
 
 int CWinApp::ExitInstance()

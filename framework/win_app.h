@@ -1,5 +1,5 @@
-// The application object and document templates, as far as they need no window: the one
-// application, its command line, its templates and their open documents, and the idle turn.
+// The application object, as far as it needs no window: the one application, its command line,
+// its document templates and their open documents, and the idle turn.
 // The window layer adds the message loop, frames and views.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/doc_template.h"
 #include "framework/document.h"
 #include "framework/icon.h"
 #include "framework/window.h"
@@ -15,44 +16,6 @@ class CCmdUI;
 class CCommandLineInfo;
 class CFrameWnd;
 class CRecentFileList;
-
-// Pairs a document class with its frame and view classes, and lists its open documents. The
-// template's string (resource m_nIDResource) holds seven fields separated by line feeds.
-class CDocTemplate : public CCmdTarget {
-    DECLARE_DYNAMIC(CDocTemplate)
-public:
-    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
-
-    CDocTemplate(UINT resourceId, const CRuntimeClass* docClass, const CRuntimeClass* frameClass,
-                 const CRuntimeClass* viewClass);
-    ~CDocTemplate() override;
-
-    virtual void AddDocument(CDocument* doc);
-    virtual void RemoveDocument(CDocument* doc);
-    POSITION GetFirstDocPosition() const { return fw::FirstPosition(m_docs); }
-    CDocument* GetNextDoc(POSITION& pos) const { return fw::NextInList(m_docs, pos); }
-    bool HasDocument(const CDocument* doc) const;
-
-    // A field of the template's string; FALSE (and an empty text) when it has none.
-    BOOL GetDocString(CString& rString, DocStringIndex index) const;
-
-    // A new document of the template's class, listed and deleting itself when it closes.
-    virtual CDocument* CreateNewDocument();
-    // A new frame (with its view) for the document; null when it could not be made.
-    virtual CFrameWnd* CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther);
-    virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
-    // Opens the path in a new document and frame, or (null path) makes a new, empty one.
-    virtual CDocument* OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible = TRUE);
-    virtual void CloseAllDocuments(BOOL bEndSession);
-
-    UINT m_nIDResource;
-    const CRuntimeClass* m_pDocClass;
-    const CRuntimeClass* m_pFrameClass;
-    const CRuntimeClass* m_pViewClass;
-
-protected:
-    std::vector<CDocument*> m_docs;
-};
 
 class CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)

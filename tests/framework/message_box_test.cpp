@@ -4,6 +4,7 @@
 #include "framework/file_exception.h"
 #include "framework/message_box.h"
 #include "framework/string_table.h"
+#include "framework/win_app.h"
 #include "tests/support/recording_presenter.h"
 
 using testing_support::RecordingPresenter;
@@ -40,4 +41,19 @@ TEST(MessageBoxTest, ReportErrorFallsBack)
     plain.ReportError();
     CFileException(CFileException::fileNotFound, 2, "a.avi").ReportError();
     EXPECT_EQ(rec.Texts(), (std::vector<std::string>{"No error message is available.", "a.avi was not found."}));
+}
+
+TEST(MessageBoxTest, TheCaptionIsTheApplicationsNameWhileItExists)
+{
+    RecordingPresenter rec;
+    fw::SetProcessCommandLine("/usr/bin/Camrelay", {});
+    {
+        CWinApp app("Quorin Tamblex");
+        AfxMessageBox("with the application");
+    }
+    AfxMessageBox("after it");
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    EXPECT_EQ(rec.boxes[0].caption, "Quorin Tamblex");
+    EXPECT_EQ(rec.boxes[1].caption, "Camrelay");  // gone: the program's name again
+    fw::SetProcessCommandLine("", {});
 }
