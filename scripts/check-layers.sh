@@ -8,7 +8,7 @@ set -euo pipefail
 root="$(cd "${1:-$(dirname "$0")/..}" && pwd)"
 
 # The framework's base: files, exceptions, texts and boxes, below any window.
-base_units='object|exception|file_exception|framework_strings|string_table|strings|message_box|command_line|command_ids|file|archive|file_find|profile'
+base_units='object|exception|file_exception|framework_strings|string_table|strings|message_box|command_line|command_ids|file|archive|file_find|wildcard_match|profile'
 
 # The layer of a path relative to the root; empty for paths outside the table.
 layer_of() {
