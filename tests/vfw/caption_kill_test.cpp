@@ -141,8 +141,10 @@ TEST(CaptionKillTest, AKillWhileACaptionIsAddedKeepsTheEarlierOnes)
         for (int n = 1;; ++n) {
             const std::string path = dir.File(std::string(call) + "-" + std::to_string(n) + ".avi");
             const std::string inject = std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(n);
-            const ToolResult r = avi_check::Run({"strace", "-f", "-qq", "-o", "/dev/null", "-e", std::string("trace=") + call,
-                                      "-e", inject, CAPTION_RECORDER, path});
+            // The leak checker of a sanitizer build cannot run under ptrace: it is off in the traced recorder.
+            const ToolResult r = avi_check::Run({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o",
+                                                 "/dev/null", "-e", std::string("trace=") + call, "-e", inject,
+                                                 CAPTION_RECORDER, path});
             const Acknowledged acks = ParseAcks(r.out);
             if (acks.done) break;
             ++kills;

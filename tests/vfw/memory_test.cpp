@@ -41,6 +41,10 @@ void WriteFramesWithCaptions(PAVISTREAM video, PAVISTREAM text, int from, int to
 
 TEST(MemoryTest, ResidentMemoryDoesNotGrowWithTheRecording)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed memory aside for a while, so resident memory grows anyway.
+    GTEST_SKIP() << "resident memory says nothing about the writer in a sanitizer build";
+#endif
     constexpr int kWarmUp = 20000, kFrames = 120000;
     constexpr long kMostGrowth = 1 << 20;
     testing_support::TempDir dir;

@@ -42,6 +42,11 @@ constexpr int kLeftFree = 6;  // descriptors the child leaves unused once its wi
 
 TEST(IdleConnections, AProcessOutOfDescriptorsClosesTheIdlestConnectionForANewClient)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime opens a pipe to probe memory when it checks a type; in a process
+    // without a free descriptor that probe fails and is reported as a bad object.
+    GTEST_SKIP() << "needs a process whose every descriptor is taken, which the sanitizers' runtime cannot run in";
+#endif
     testing_support::PrivateRuntimeFolder runtime;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
