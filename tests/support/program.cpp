@@ -44,6 +44,18 @@ int PipeNobodyReads()
     return ends[1];
 }
 
+// This process's environment with `changes` set in it.
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& changes)
+{
+    std::vector<std::string> entries;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (!changes.count(entry.substr(0, entry.find('=')))) entries.push_back(entry);
+    }
+    for (const auto& [name, value] : changes) entries.push_back(name + "=" + value);
+    return entries;
+}
+
 }  // namespace
 
 Program::Program(const Command& command)
@@ -77,9 +89,14 @@ Program::Program(const Command& command)
     std::vector<char*> argv;
     for (const std::string& a : command.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    const int started = command.program.empty()
-                            ? posix_spawnp(&m_pid, argv[0], actions.Get(), nullptr, argv.data(), environ)
-                            : posix_spawn(&m_pid, command.program.c_str(), actions.Get(), nullptr, argv.data(), environ);
+    std::vector<std::string> environment = EnvironmentWith(command.environment);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const int started =
+        command.program.empty()
+            ? posix_spawnp(&m_pid, argv[0], actions.Get(), nullptr, argv.data(), envp.data())
+            : posix_spawn(&m_pid, command.program.c_str(), actions.Get(), nullptr, argv.data(), envp.data());
     // Not started: reported as a shell reports a program it cannot run.
     if (started != 0) {
         m_pid = -1;
@@ -104,6 +121,7 @@ void Program::Kill()
 void Program::Reap(int status)
 {
     m_ended = true;
+    m_status = status;
     m_endedAt = std::chrono::steady_clock::now();
     if (WIFEXITED(status)) m_exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) m_signal = WTERMSIG(status);

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct Command {
     std::optional<std::string> input;   // its standard input; none: /dev/null
     StandardOutput output = StandardOutput::kCaptured;
     std::string outputFiles;            // where <this>.out and <this>.err go; empty: a folder of its own
+    std::map<std::string, std::string> environment;  // set on top of this process's
 };
 
 struct ProgramResult {
@@ -53,6 +55,7 @@ public:
     void Kill();
     int ExitCode() const { return m_exitCode; }
     int Signal() const { return m_signal; }
+    int WaitStatus() const { return m_status; }  // as waitpid gave it
     std::chrono::steady_clock::time_point EndedAt() const { return m_endedAt; }
     std::string Out() const;
     std::string Err() const;
@@ -68,6 +71,7 @@ private:
     bool m_ended = false;
     int m_exitCode = -1;
     int m_signal = 0;
+    int m_status = -1;
     std::chrono::steady_clock::time_point m_endedAt{};
 };
 
