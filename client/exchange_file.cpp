@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/win32/retry.h"
+#include "platform/win32/safe_open.h"
 #include "platform/win32/system_error_text.h"
 #include "platform/win32/unique_fd.h"
 
@@ -32,12 +34,12 @@ bool WriteExchangeFile(const std::string& path, const std::vector<uint8_t>& byte
     struct stat st {};
     if (!IsPlainFile(fd.Get(), path, &st, error)) return false;
     // Camrelay treats a file without write permission as read-only and could not answer in it.
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return win32::Fail(error, path + " is read-only");
+    if (win32::ReadOnlyByPermission(st)) return win32::Fail(error, path + " is read-only");
     if (::ftruncate(fd.Get(), 0) != 0) return win32::Fail(error, win32::ErrnoText("truncate", path, errno));
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n =
+            win32::RetryOnInterrupt([&] { return ::write(fd.Get(), bytes.data() + done, bytes.size() - done); });
         if (n <= 0) return win32::Fail(error, win32::ErrnoText("write", path, n < 0 ? errno : EIO));
         done += std::size_t(n);
     }
@@ -55,8 +57,7 @@ bool ReadExchangeFile(const std::string& path, std::size_t limit, std::vector<ui
     bytes->assign(limit, 0);
     std::size_t done = 0;
     while (done < limit) {
-        const ssize_t n = ::read(fd.Get(), bytes->data() + done, limit - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = win32::RetryOnInterrupt([&] { return ::read(fd.Get(), bytes->data() + done, limit - done); });
         if (n < 0) return win32::Fail(error, win32::ErrnoText("read", path, errno));
         if (n == 0) break;
         done += std::size_t(n);

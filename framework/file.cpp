@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win32/retry.h"
 #include "platform/win32/safe_open.h"
 #include "platform/win32/share_lock.h"
 
@@ -20,7 +21,6 @@ struct Access {
     int openFlags;
     unsigned share;  // what this opener accesses
     unsigned deny;   // what it refuses others
-    bool writes;
 };
 
 Access AccessFor(UINT flags)
@@ -29,13 +29,13 @@ Access AccessFor(UINT flags)
     switch (flags & 0x3) {
     case CFile::modeWrite:
         // Opened for reading too, so the share-mode locks can be taken on it.
-        a = {O_RDWR, win32::kShareWrite, 0, true};
+        a = {O_RDWR, win32::kShareWrite, 0};
         break;
     case CFile::modeReadWrite:
-        a = {O_RDWR, win32::kShareRead | win32::kShareWrite, 0, true};
+        a = {O_RDWR, win32::kShareRead | win32::kShareWrite, 0};
         break;
     default:
-        a = {O_RDONLY, win32::kShareRead, 0, false};
+        a = {O_RDONLY, win32::kShareRead, 0};
         break;
     }
     switch (flags & 0x70) {
@@ -53,11 +53,6 @@ Access AccessFor(UINT flags)
         break;
     }
     return a;
-}
-
-bool GrantsNoWrite(const struct stat& st)
-{
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 CFileStamp StampOf(const struct stat& st)
@@ -78,11 +73,19 @@ std::string FullPath(const char* path)
 }
 
 // What the name-checked open refused, in the file layer's causes.
-int CauseOfRefusal(int err, UINT flags)
+int CauseOf(const win32::OpenedFile& refused, UINT flags)
 {
+    switch (refused.failure) {
+    case win32::OpenFailure::kReadOnly:
+        return CFileException::accessDenied;
+    case win32::OpenFailure::kShareViolation:
+        return CFileException::sharingViolation;
+    default:
+        break;
+    }
     // Every link is refused with osNoFollow; folders, pipes and devices are not files to open.
-    if (err == ELOOP && (flags & CFile::osNoFollow)) return CFileException::accessDenied;
-    return CFileException::OsErrorToException(err);
+    if (refused.error == ELOOP && (flags & CFile::osNoFollow)) return CFileException::accessDenied;
+    return CFileException::OsErrorToException(refused.error);
 }
 
 }  // namespace
@@ -118,33 +121,20 @@ BOOL CFile::Open(const char* path, UINT flags, CFileException* error)
     const Access access = AccessFor(flags);
     int openFlags = access.openFlags;
     if (flags & modeCreate) openFlags |= O_CREAT;
+    if ((flags & modeCreate) && !(flags & modeNoTruncate)) openFlags |= O_TRUNC;
     if (flags & osNoFollow) openFlags |= O_NOFOLLOW;
 
-    // The name comes from outside: another user's link, a pipe, a device or a folder is refused.
-    win32::OpenedFile opened = win32::OpenNamedFile(path, openFlags);
-    if (!opened.fd.Valid() && opened.error == EACCES && (flags & 0x3) == modeWrite) {
+    // The name comes from outside: another user's link, a pipe, a device or a folder is refused,
+    // and so is a read-only file opened to write.
+    const win32::ShareMode share{access.share, access.deny};
+    win32::OpenedFile opened = win32::OpenNamedFile(path, openFlags, 0666, share);
+    if (opened.failure == win32::OpenFailure::kOpen && opened.error == EACCES && (flags & 0x3) == modeWrite) {
         // A file that may be written but not read: open it write-only, without share checks.
-        opened = win32::OpenNamedFile(path, (openFlags & ~O_RDWR) | O_WRONLY);
+        opened = win32::OpenNamedFile(path, (openFlags & ~O_RDWR) | O_WRONLY, 0666, share);
     }
-    if (!opened.fd.Valid()) return fail(CauseOfRefusal(opened.error, flags), opened.error);
+    if (!opened.fd.Valid()) return fail(CauseOf(opened, flags), opened.error);
     m_fd = opened.fd.Release();
-
-    // A file whose permission bits grant no write access is read-only, also for root.
-    if (access.writes && GrantsNoWrite(opened.status)) return fail(CFileException::accessDenied, EACCES);
-
-    switch (win32::AcquireShareMode(m_fd, access.share, access.deny)) {
-    case win32::ShareResult::kGranted:
-        break;
-    case win32::ShareResult::kViolation:
-        return fail(CFileException::sharingViolation, EBUSY);
-    case win32::ShareResult::kError:
-        return fail(CFileException::OsErrorToException(errno), errno);
-    }
-    // Emptied only once the share check has passed, so a denied open never damages the file.
-    if ((flags & modeCreate) && !(flags & modeNoTruncate)) {
-        if (::ftruncate(m_fd, 0) != 0) return fail(CFileException::OsErrorToException(errno), errno);
-        m_bWritten = true;
-    }
+    m_bWritten = (openFlags & O_TRUNC) != 0;
     m_strFileName = path;
     return TRUE;
 }
@@ -164,9 +154,7 @@ void CFile::ThrowNotOpen() const
 UINT CFile::Read(void* buffer, UINT count)
 {
     if (m_fd < 0) ThrowNotOpen();
-    ssize_t n;
-    do n = ::read(m_fd, buffer, count);
-    while (n < 0 && errno == EINTR);
+    const ssize_t n = win32::RetryOnInterrupt([&] { return ::read(m_fd, buffer, count); });
     if (n < 0) ThrowErrno(errno);
     return UINT(n);
 }
@@ -177,8 +165,7 @@ void CFile::Write(const void* buffer, UINT count)
     m_bWritten = true;
     const char* p = static_cast<const char*>(buffer);
     while (count > 0) {
-        ssize_t n = ::write(m_fd, p, count);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = win32::RetryOnInterrupt([&] { return ::write(m_fd, p, count); });
         if (n < 0) ThrowErrno(errno);
         if (n == 0) CFileException::Throw(CFileException::diskFull, ENOSPC, m_strFileName);
         p += n;
@@ -220,10 +207,7 @@ void CFile::SetLength(uint64_t length)
 {
     if (m_fd < 0) ThrowNotOpen();
     m_bWritten = true;
-    int rc;
-    do rc = ::ftruncate(m_fd, off_t(length));
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0) ThrowErrno(errno);
+    if (win32::RetryOnInterrupt([&] { return ::ftruncate(m_fd, off_t(length)); }) != 0) ThrowErrno(errno);
 }
 
 // A file nothing was written to is left alone: syncing it would wait for other programs' data.
@@ -288,7 +272,7 @@ BOOL CFile::GetStatus(const char* path, CFileStatus& status)
     status.m_mtime = st.st_mtime;
     status.m_attribute = 0;
     if (S_ISDIR(st.st_mode)) status.m_attribute |= directory;
-    if (GrantsNoWrite(st)) status.m_attribute |= readOnly;
+    if (win32::ReadOnlyByPermission(st)) status.m_attribute |= readOnly;
     const char* base = std::strrchr(path, '/');
     if ((base ? base[1] : path[0]) == '.') status.m_attribute |= hidden;
     status.m_szFullName = FullPath(path);

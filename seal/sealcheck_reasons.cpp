@@ -7,6 +7,7 @@
 
 #include "framework/file.h"
 #include "framework/file_exception.h"
+#include "platform/win32/safe_open.h"
 #include "seal/seal_trailer.h"
 
 namespace seal {
@@ -85,7 +86,7 @@ std::string WhyNotSealable(const std::string& path)
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return FileErrorText(CFileException::OsErrorToException(errno), errno, path);
-    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+    if (win32::ReadOnlyByPermission(st))
         return path + " is read-only: a file without write permission is never sealed.";
     // Opening it again as the pass did gives the cause; the file is not written.
     CFile file;

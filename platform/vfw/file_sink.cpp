@@ -10,15 +10,25 @@
 
 #include "platform/vfw/failure.h"
 #include "platform/win32/little_endian.h"
+#include "platform/win32/retry.h"
 #include "platform/win32/safe_open.h"
 #include "platform/win32/share_lock.h"
 
 namespace vfw {
 namespace {
 
-bool GrantsNoWrite(const struct stat& st)
+// The step of Create that failed, as its failure names it.
+const char* OperationOf(win32::OpenFailure failure)
 {
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    switch (failure) {
+    case win32::OpenFailure::kShareViolation:
+    case win32::OpenFailure::kShareLock:
+        return "share";
+    case win32::OpenFailure::kTruncate:
+        return "truncate";
+    default:
+        return "open";
+    }
 }
 
 std::string FolderOf(const std::string& path)
@@ -30,10 +40,7 @@ std::string FolderOf(const std::string& path)
 
 bool SyncDescriptor(int fd)
 {
-    int rc;
-    do rc = ::fsync(fd);
-    while (rc != 0 && errno == EINTR);
-    return rc == 0;
+    return win32::RetryOnInterrupt([&] { return ::fsync(fd); }) == 0;
 }
 
 }  // namespace
@@ -53,27 +60,13 @@ bool FileSink::Create(const std::string& path)
 {
     m_path = path;
     if (path.empty()) return Fail("open", ENOENT);
-    // The name comes from the controller: another user's link, a pipe, a device or a folder is
-    // refused, and the open never blocks.
-    win32::OpenedFile opened = win32::OpenNamedFile(path.c_str(), O_RDWR | O_CREAT, 0666);
-    if (!opened.fd.Valid()) return Fail("open", opened.error);
-    // A file whose permission bits grant no write access is read-only, also for root.
-    if (GrantsNoWrite(opened.status)) return Fail("open", EACCES);
+    // The name comes from the controller: another user's link, a pipe, a device, a folder or a
+    // read-only file is refused, and the open never blocks. Writing with other writers denied:
+    // a sealing or a second recording of the same file fails.
+    const win32::ShareMode share{win32::kShareRead | win32::kShareWrite, win32::kShareWrite};
+    win32::OpenedFile opened = win32::OpenNamedFile(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666, share);
+    if (!opened.fd.Valid()) return Fail(OperationOf(opened.failure), opened.error);
     m_fd = opened.fd.Release();
-    // Writing with other writers denied: a sealing or a second recording of the same file fails.
-    const win32::ShareResult share = win32::AcquireShareMode(m_fd, win32::kShareRead | win32::kShareWrite,
-                                                             win32::kShareWrite);
-    if (share != win32::ShareResult::kGranted) {
-        const int error = share == win32::ShareResult::kViolation ? EBUSY : errno;
-        Close();
-        return Fail("share", error);
-    }
-    // Emptied only once the share check has passed, so a denied open never damages the file.
-    if (::ftruncate(m_fd, 0) != 0) {
-        const int error = errno;
-        Close();
-        return Fail("truncate", error);
-    }
     m_end = 0;
     // Opened now, so that the folder synced later is the one the entry was made in. A folder
     // that cannot be read is not synced.
@@ -99,8 +92,7 @@ bool FileSink::AppendAt(uint64_t at, const std::vector<iovec>& pieces)
             continue;
         }
         const int count = int(std::min<size_t>(left.size() - first, IOV_MAX));
-        const ssize_t n = ::pwritev(m_fd, &left[first], count, off_t(at));
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = win32::RetryOnInterrupt([&] { return ::pwritev(m_fd, &left[first], count, off_t(at)); });
         if (n <= 0) {
             const int error = n < 0 ? errno : ENOSPC;
             Truncate(m_end);
@@ -129,8 +121,7 @@ bool FileSink::Overwrite(uint64_t at, const void* data, size_t size)
     if (m_fd < 0) return Fail("write", EBADF);
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t n = ::pwrite(m_fd, p, size, off_t(at));
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = win32::RetryOnInterrupt([&] { return ::pwrite(m_fd, p, size, off_t(at)); });
         if (n <= 0) return Fail("write", n < 0 ? errno : ENOSPC);
         p += n;
         at += uint64_t(n);
@@ -145,8 +136,7 @@ bool FileSink::Read(uint64_t at, void* data, size_t size)
     if (m_fd < 0) return Fail("read", EBADF);
     char* p = static_cast<char*>(data);
     while (size > 0) {
-        const ssize_t n = ::pread(m_fd, p, size, off_t(at));
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = win32::RetryOnInterrupt([&] { return ::pread(m_fd, p, size, off_t(at)); });
         if (n <= 0) return Fail("read", n < 0 ? errno : EIO);
         p += n;
         at += uint64_t(n);
@@ -165,10 +155,7 @@ bool FileSink::Overwrite32(uint64_t at, uint32_t value)
 bool FileSink::Truncate(uint64_t size)
 {
     if (m_fd < 0) return Fail("truncate", EBADF);
-    int rc;
-    do rc = ::ftruncate(m_fd, off_t(size));
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0) return Fail("truncate", errno);
+    if (win32::RetryOnInterrupt([&] { return ::ftruncate(m_fd, off_t(size)); }) != 0) return Fail("truncate", errno);
     m_end = size;
     return true;
 }

@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <climits>
 #include <string>
+#include <utility>
+
+#include "platform/win32/retry.h"
+#include "platform/win32/share_lock.h"
 
 namespace win32 {
 namespace {
@@ -14,10 +18,7 @@ constexpr int kMaxLinks = 40;  // the system's own limit on links followed in on
 
 int OpenRetrying(const char* path, int flags, mode_t mode)
 {
-    int fd;
-    do fd = ::open(path, flags, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
+    return RetryOnInterrupt([&] { return ::open(path, flags, mode); });
 }
 
 int RefusalFor(mode_t type)
@@ -25,10 +26,11 @@ int RefusalFor(mode_t type)
     return S_ISDIR(type) ? EISDIR : EPERM;
 }
 
-OpenedFile Failed(int error)
+OpenedFile Failed(int error, OpenFailure failure = OpenFailure::kOpen)
 {
     OpenedFile result;
     result.error = error;
+    result.failure = failure;
     return result;
 }
 
@@ -77,9 +79,38 @@ OpenedFile Kept(int fd)
     return result;
 }
 
+bool Writes(int flags)
+{
+    return (flags & O_ACCMODE) != O_RDONLY;
+}
+
+// The checks on a regular file now open, in the order that keeps a refused open harmless.
+OpenedFile Checked(OpenedFile opened, int flags, std::optional<ShareMode> share)
+{
+    if (Writes(flags) && ReadOnlyByPermission(opened.status)) return Failed(EACCES, OpenFailure::kReadOnly);
+    if (share) {
+        switch (AcquireShareMode(opened.fd.Get(), share->access, share->deny)) {
+        case ShareResult::kGranted:
+            break;
+        case ShareResult::kViolation:
+            return Failed(EBUSY, OpenFailure::kShareViolation);
+        case ShareResult::kError:
+            return Failed(errno, OpenFailure::kShareLock);
+        }
+    }
+    if ((flags & O_TRUNC) && RetryOnInterrupt([&] { return ::ftruncate(opened.fd.Get(), 0); }) != 0)
+        return Failed(errno, OpenFailure::kTruncate);
+    return opened;
+}
+
 }  // namespace
 
-OpenedFile OpenNamedFile(const char* path, int flags, mode_t mode)
+bool ReadOnlyByPermission(const struct stat& status)
+{
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+OpenedFile OpenNamedFile(const char* path, int flags, mode_t mode, std::optional<ShareMode> share)
 {
     if (!path || !*path) return Failed(ENOENT);
     const bool refuseLinks = (flags & O_NOFOLLOW) != 0;
@@ -90,7 +121,11 @@ OpenedFile OpenNamedFile(const char* path, int flags, mode_t mode)
         if (::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
             return Failed(RefusalFor(st.st_mode));
         const int fd = OpenRetrying(name.c_str(), openFlags, mode);
-        if (fd >= 0) return Kept(fd);
+        if (fd >= 0) {
+            OpenedFile opened = Kept(fd);
+            if (!opened.fd.Valid()) return opened;
+            return Checked(std::move(opened), flags, share);
+        }
         // ELOOP: the last component is a link, or the lookup met too many.
         if (errno != ELOOP || refuseLinks || links == kMaxLinks) return Failed(errno);
         if (const int error = FollowTrustedLink(name); error != 0) return Failed(error);

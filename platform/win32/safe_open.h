@@ -5,15 +5,37 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <optional>
+
 #include "platform/win32/unique_fd.h"
 
 namespace win32 {
 
+// Which step refused the open; the error says why.
+enum class OpenFailure {
+    kNone,
+    kOpen,            // the name, the open itself, or what it named
+    kReadOnly,        // opened to write a file whose permission bits grant no write (EACCES)
+    kShareViolation,  // another opener's share mode forbids this one (EBUSY)
+    kShareLock,       // the share-mode locks themselves failed
+    kTruncate,        // emptying the file failed
+};
+
 struct OpenedFile {
     UniqueFd fd;
     int error = 0;          // errno when fd is not valid
+    OpenFailure failure = OpenFailure::kNone;
     struct stat status{};   // of the open file when fd is valid
 };
+
+// What this opener accesses and what it denies to others (ShareBits of share_lock.h).
+struct ShareMode {
+    unsigned access = 0;
+    unsigned deny = 0;
+};
+
+// The platform's read-only attribute: no permission bit grants writing. It holds for root too.
+bool ReadOnlyByPermission(const struct stat& status);
 
 // Opens `path` with the open(2) `flags` (O_CLOEXEC is added) and, with O_CREAT, `mode`.
 // - A symbolic link in the last component is followed only when it belongs to this user or to
@@ -22,8 +44,12 @@ struct OpenedFile {
 // - The open never blocks (a named pipe without a writer, a device), and anything but a
 //   regular file is refused after it: a folder with EISDIR, others with EPERM. Where the name
 //   plainly is not a regular file, the open is not even attempted.
+// - Opened to write (O_WRONLY, O_RDWR), a read-only file is refused with EACCES.
+// - With `share`, the share mode is taken on the open file (see share_lock.h).
+// - O_TRUNC empties the file only once all of the above has passed, so a refused open never
+//   damages it.
 // - Interrupted calls are repeated.
-// O_TRUNC is the caller's to do once its own checks have passed.
-OpenedFile OpenNamedFile(const char* path, int flags, mode_t mode = 0666);
+OpenedFile OpenNamedFile(const char* path, int flags, mode_t mode = 0666,
+                         std::optional<ShareMode> share = std::nullopt);
 
 }  // namespace win32

@@ -8,6 +8,7 @@
 #include <climits>
 #include <thread>
 
+#include "platform/win32/retry.h"
 #include "platform/win32/system_error_text.h"
 #include "platform/win32/window_files.h"
 #include "platform/win32/window_socket.h"
@@ -42,13 +43,13 @@ private:
 
 bool WaitFor(int fd, short events, const Deadline& deadline, const std::string& path, std::string* error)
 {
-    for (;;) {
+    const int n = RetryOnInterrupt([&] {
         pollfd entry{fd, events, 0};
-        const int n = ::poll(&entry, 1, deadline.RemainingMs());
-        if (n > 0) return true;
-        if (n == 0) return Fail(error, "no answer from window " + path + " in time");
-        if (errno != EINTR) return Fail(error, ErrnoText("poll", path, errno));
-    }
+        return ::poll(&entry, 1, deadline.RemainingMs());
+    });
+    if (n > 0) return true;
+    if (n == 0) return Fail(error, "no answer from window " + path + " in time");
+    return Fail(error, ErrnoText("poll", path, errno));
 }
 
 enum class Probe { kAlive, kDead, kUnknown };
@@ -81,8 +82,11 @@ bool Connect(const std::string& path, const Deadline& deadline, UniqueFd* out, s
     if (!MakeSocketAddress(path, &address, error)) return false;
     UniqueFd fd(::socket(AF_UNIX, kWindowSocketType | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.Valid()) return Fail(error, ErrnoText("socket", "", errno));
-    while (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (errno == EINTR) continue;
+    auto connectNow = [&] {
+        return RetryOnInterrupt(
+            [&] { return ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address); });
+    };
+    while (connectNow() != 0) {
         if (errno != EAGAIN) return Fail(error, ErrnoText("connect", path, errno));
         if (deadline.Expired()) return Fail(error, "window " + path + " accepts no connection in time");
         std::this_thread::sleep_for(kBusyRetryPause);
@@ -154,8 +158,10 @@ bool WindowConnection::Request(uint16_t kind, const WindowMessage& msg, uint32_t
     // Whatever fails from here on leaves the connection in an unknown state.
     m_broken = true;
     const Deadline deadline(timeoutMs);
-    while (::send(m_fd.Get(), frame, sizeof frame, MSG_NOSIGNAL) != ssize_t(sizeof frame)) {
-        if (errno == EINTR) continue;
+    auto sendFrame = [&] {
+        return RetryOnInterrupt([&] { return ::send(m_fd.Get(), frame, sizeof frame, MSG_NOSIGNAL); });
+    };
+    while (sendFrame() != ssize_t(sizeof frame)) {
         if (errno != EAGAIN) return Fail(error, ErrnoText("send to window", m_socketPath, errno));
         if (!WaitFor(m_fd.Get(), POLLOUT, deadline, m_socketPath, error)) return false;
     }
@@ -168,8 +174,8 @@ bool WindowConnection::Request(uint16_t kind, const WindowMessage& msg, uint32_t
     ssize_t n;
     for (;;) {
         if (!WaitFor(m_fd.Get(), POLLIN, deadline, m_socketPath, error)) return false;
-        n = ::recv(m_fd.Get(), answer, sizeof answer, 0);
-        if (n >= 0 || (errno != EINTR && errno != EAGAIN)) break;
+        n = RetryOnInterrupt([&] { return ::recv(m_fd.Get(), answer, sizeof answer, 0); });
+        if (n >= 0 || errno != EAGAIN) break;
     }
     if (n < 0) return Fail(error, ErrnoText("receive from window", m_socketPath, errno));
     if (n == 0) return Fail(error, "window " + m_socketPath + " closed the connection without answering");

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/win32/retry.h"
 #include "platform/win32/system_error_text.h"
 #include "platform/win32/unique_fd.h"
 
@@ -50,8 +51,7 @@ bool WriteAll(int fd, const std::string& bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryOnInterrupt([&] { return ::write(fd, bytes.data() + done, bytes.size() - done); });
         if (n <= 0) return false;
         done += size_t(n);
     }
@@ -100,8 +100,8 @@ std::optional<std::string> ReadCaptionFile(const std::string& path)
     std::string caption(kMaxCaptionBytes + 1, '\0');
     size_t done = 0;
     while (done < caption.size()) {
-        const ssize_t n = ::read(fd.Get(), caption.data() + done, caption.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n =
+            RetryOnInterrupt([&] { return ::read(fd.Get(), caption.data() + done, caption.size() - done); });
         if (n < 0) return std::nullopt;
         if (n == 0) break;
         done += size_t(n);

@@ -10,6 +10,7 @@
 #include <list>
 #include <map>
 
+#include "platform/win32/retry.h"
 #include "platform/win32/system_error_text.h"
 #include "platform/win32/window_files.h"
 #include "platform/win32/window_socket.h"
@@ -41,13 +42,9 @@ bool SendReply(int fd, wire::Kind kind, uint32_t serial, uint32_t value)
 {
     uint8_t frame[wire::kReplySize];
     wire::EncodeReply(wire::Reply{kind, serial, value}, frame);
-    for (;;) {
-        // Never blocks the window: a client that does not read its replies loses its connection.
-        const ssize_t n = ::send(fd, frame, sizeof frame, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n == ssize_t(sizeof frame)) return true;
-        if (n < 0 && errno == EINTR) continue;
-        return false;
-    }
+    // Never blocks the window: a client that does not read its replies loses its connection.
+    return RetryOnInterrupt([&] { return ::send(fd, frame, sizeof frame, MSG_NOSIGNAL | MSG_DONTWAIT); }) ==
+           ssize_t(sizeof frame);
 }
 
 class SocketWindowHost final : public WindowHost {
@@ -168,9 +165,10 @@ bool SocketWindowHost::AcceptOne()
 {
     UniqueFd fd;
     for (;;) {
-        fd.Reset(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        fd.Reset(RetryOnInterrupt(
+            [&] { return ::accept4(m_listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); }));
         if (fd.Valid()) break;
-        if (errno != EINTR && errno != ECONNABORTED) return false;
+        if (errno != ECONNABORTED) return false;
     }
     // Another user's process gets nothing: its connection is closed before anything is read.
     if (PeerUser(fd.Get()) != ::geteuid()) return true;

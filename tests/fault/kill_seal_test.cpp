@@ -2,8 +2,6 @@
 // original bytes, followed by whole seals only.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -13,6 +11,7 @@
 
 #include "seal/mesker_doc.h"
 #include "seal/seal_trailer.h"
+#include "tests/support/program.h"
 #include "tests/support/recording_presenter.h"
 #include "tests/support/temp_dir.h"
 
@@ -48,18 +47,17 @@ TEST(KillSealTest, OriginalBytesSurviveKills)
         testing_support::WriteAll(files.back(), testing_support::PatternBytes(kFileSize, unsigned(i + 1)));
         crcs.push_back(CrcOfPrefix(files.back(), kFileSize));
     }
-    const std::string pattern = dir.File("*.avi");
+    testing_support::Command sealing;
+    sealing.program = SEALCHECK_PATH;
+    sealing.argv = {"sealcheck", "--seal", "--force", dir.File("*.avi")};
     std::mt19937 random(20261218);
     int kills = 0;
     for (int round = 0; round < 12; ++round) {
-        const pid_t child = fork();
-        if (child == 0) {
-            execl(SEALCHECK_PATH, "sealcheck", "--seal", "--force", pattern.c_str(), (char*)nullptr);
-            _exit(127);
-        }
+        testing_support::Program sealcheck(sealing);
+        ASSERT_TRUE(sealcheck.Started());
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 80000));
-        if (kill(child, SIGKILL) == 0) ++kills;
-        waitpid(child, nullptr, 0);
+        if (kill(sealcheck.Pid(), SIGKILL) == 0) ++kills;
+        sealcheck.Finish();
 
         for (size_t i = 0; i < files.size(); ++i) {
             const uint64_t size = std::filesystem::file_size(files[i]);

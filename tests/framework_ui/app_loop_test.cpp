@@ -1,7 +1,6 @@
 // The application's start and loop on the screen: InitInstance's answer, idle turns, the end
 // with the main window, a modal dialog as the whole program, and signals as close requests;
 // and AfxWinMain through a real program.
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,12 +9,14 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "framework/dialog.h"
 #include "framework/message_map.h"
 #include "framework/message_queue.h"
 #include "framework/win_app.h"
 #include "tests/framework_ui/ui_test_support.h"
+#include "tests/support/program.h"
 
 using namespace ui_testing;
 
@@ -184,42 +185,26 @@ struct ProbeRun {
 // wrote on standard error.
 ProbeRun RunProbe(const std::vector<std::string>& args, int signo)
 {
-    int errPipe[2];
-    if (pipe(errPipe) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(errPipe[1], STDERR_FILENO);
-        close(errPipe[0]);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::vector<char*> argv{const_cast<char*>(UI_PROBE_APP)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(UI_PROBE_APP, argv.data());
-        _exit(127);
-    }
-    close(errPipe[1]);
+    testing_support::Command command;
+    command.program = UI_PROBE_APP;
+    command.argv = {UI_PROBE_APP};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    command.environment = {{"QT_QPA_PLATFORM", "offscreen"}};
+    testing_support::Program probe(command);
     ProbeRun run;
-    char buf[4096];
     bool signalled = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-        pollfd p{errPipe[0], POLLIN, 0};
-        if (poll(&p, 1, 100) > 0) {
-            const ssize_t n = read(errPipe[0], buf, sizeof buf);
-            if (n <= 0) break;
-            run.err.append(buf, size_t(n));
-        }
-        if (!signalled && run.err.find("ready") != std::string::npos) {
-            kill(pid, signo);
+    while (probe.Running()) {
+        if (!signalled && probe.Err().find("ready") != std::string::npos) {
+            kill(probe.Pid(), signo);
             signalled = true;
         }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);  // it never ended: the test fails, it does not hang
-            break;
-        }
+        if (std::chrono::steady_clock::now() > deadline) break;  // it never ended: the test fails, it does not hang
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    close(errPipe[0]);
-    waitpid(pid, &run.status, 0);
+    probe.Kill();
+    run.status = probe.WaitStatus();
+    run.err = probe.Err();
     return run;
 }
 

@@ -193,6 +193,22 @@ TEST(VfwApiTest, FilesThatCannotBeCreatedAreReported)
     EXPECT_EQ(AVIFileOpenA(nullptr, dir.File("x.avi").c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_BADPARAM);
 }
 
+// A file the seal tool holds, denying writers, is not even emptied by a recording that is
+// refused; the refusal names the share step.
+TEST(VfwApiTest, ARefusedCreateLeavesAHeldFileAsItWas)
+{
+    TempDir dir;
+    const std::string path = dir.File("held.avi");
+    testing_support::WriteAll(path, {1, 2, 3});
+    CFile seal;
+    ASSERT_TRUE(seal.Open(path.c_str(), CFile::modeReadWrite | CFile::shareDenyWrite));
+    PAVIFILE file = nullptr;
+    EXPECT_EQ(AVIFileOpenA(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_FILEOPEN);
+    EXPECT_EQ(vfw::LastFailure().operation, "share");
+    EXPECT_EQ(vfw::LastFailure().error, EBUSY);
+    EXPECT_EQ(testing_support::ReadAll(path), (std::vector<unsigned char>{1, 2, 3}));
+}
+
 TEST(VfwApiTest, AnExistingFileIsReplaced)
 {
     TempDir dir;

@@ -1,16 +1,11 @@
 // The winmsg binary end to end, against a window served in this process.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/program.h"
 #include "tests/win32/served_host.h"
-
-extern char** environ;
 
 namespace {
 
@@ -24,29 +19,12 @@ struct ToolRun {
 
 ToolRun RunWinmsg(const std::vector<std::string>& args)
 {
-    TempDir dir;
-    const std::string outPath = dir.File("out"), errPath = dir.File("err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> all = {WINMSG_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ToolRun run;
-    pid_t pid = -1;
-    if (posix_spawn(&pid, WINMSG_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    const auto out = ReadAll(outPath), err = ReadAll(errPath);
-    run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
-    return run;
+    Command command;
+    command.program = WINMSG_BINARY;
+    command.argv = {WINMSG_BINARY};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    const ProgramResult r = RunProgram(command);
+    return {r.exitCode, r.out, r.err};
 }
 
 class WinmsgToolTest : public testing::Test {

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/win32/little_endian.h"
+#include "platform/win32/retry.h"
 #include "tools/camcaptions/read_error.h"
 
 namespace camcaptions {
@@ -39,8 +40,8 @@ void ReadOnlyFile::ReadExactly(uint64_t offset, uint8_t* into, size_t n)
 {
     size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::pread(m_fd.Get(), into + done, n - done, off_t(offset + done));
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got =
+            win32::RetryOnInterrupt([&] { return ::pread(m_fd.Get(), into + done, n - done, off_t(offset + done)); });
         if (got < 0) throw ReadError(m_path, "cannot read", errno);
         if (got == 0) throw ReadError(m_path, "truncated: the file ended while it was read");
         done += size_t(got);
