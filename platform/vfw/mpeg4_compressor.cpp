@@ -29,6 +29,37 @@ HRESULT Refuse(HRESULT hr, const char* why)
     return hr;
 }
 
+// The YUV picture frames are converted into before the encoder copies them in. One per thread
+// serves all its compressors: with many cameras the conversion then writes into memory that is
+// still in the cache, instead of into a picture of each camera's own.
+class ConversionPicture {
+public:
+    ~ConversionPicture() { av_frame_free(&m_frame); }
+
+    // Null when no picture of that size can be had.
+    AVFrame* For(int width, int height)
+    {
+        if (m_frame && m_frame->width == width && m_frame->height == height) return m_frame;
+        av_frame_free(&m_frame);
+        m_frame = av_frame_alloc();
+        if (!m_frame) return nullptr;
+        m_frame->format = AV_PIX_FMT_YUV420P;
+        m_frame->width = width;
+        m_frame->height = height;
+        if (av_frame_get_buffer(m_frame, 0) < 0) av_frame_free(&m_frame);
+        return m_frame;
+    }
+
+private:
+    AVFrame* m_frame = nullptr;
+};
+
+AVFrame* ThreadConversionPicture(int width, int height)
+{
+    thread_local ConversionPicture picture;
+    return picture.For(width, height);
+}
+
 }  // namespace
 
 int QuantiserForQuality(DWORD quality)
@@ -48,7 +79,6 @@ Mpeg4Compressor::~Mpeg4Compressor()
 void Mpeg4Compressor::Reset()
 {
     avcodec_free_context(&m_codec);
-    av_frame_free(&m_frame);
     av_packet_free(&m_packet);
     m_nextPts = 0;
 }
@@ -85,9 +115,8 @@ HRESULT Mpeg4Compressor::OpenEncoder(int width, int height)
     const AVCodec* codec = avcodec_find_encoder_by_name("mpeg4");
     if (!codec) return Refuse(AVIERR_NOCOMPRESSOR, "libavcodec has no mpeg4 encoder");
     m_codec = avcodec_alloc_context3(codec);
-    m_frame = av_frame_alloc();
     m_packet = av_packet_alloc();
-    if (!m_codec || !m_frame || !m_packet) return Refuse(AVIERR_MEMORY, "out of memory");
+    if (!m_codec || !m_packet) return Refuse(AVIERR_MEMORY, "out of memory");
     const int q = QuantiserForQuality(m_settings.quality);
     m_codec->width = width;
     m_codec->height = height;
@@ -103,29 +132,27 @@ HRESULT Mpeg4Compressor::OpenEncoder(int width, int height)
     m_codec->qmax = 31;
     // Key frames exactly at the interval, none added at scene changes.
     av_opt_set_int(m_codec, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
-    int rc = avcodec_open2(m_codec, codec, nullptr);
+    const int rc = avcodec_open2(m_codec, codec, nullptr);
     if (rc < 0) {
         CodecFailure("open encoder", rc);
         return AVIERR_BADFORMAT;
     }
-    m_frame->format = AV_PIX_FMT_YUV420P;
-    m_frame->width = width;
-    m_frame->height = height;
-    rc = av_frame_get_buffer(m_frame, 0);
-    return rc < 0 ? CodecFailure("frame buffer", rc) : AVIERR_OK;
+    return ThreadConversionPicture(width, height) ? AVIERR_OK : Refuse(AVIERR_MEMORY, "out of memory");
 }
 
 // BGR rows (B, G, R in memory; 32-bit rows with a fourth byte) to YUV 4:2:0 with libyuv's
 // vector code (BT.601, MPEG range).
-HRESULT Mpeg4Compressor::Convert(const uint8_t* image)
+HRESULT Mpeg4Compressor::Convert(const uint8_t* image, AVFrame* picture)
 {
-    const int rc = av_frame_make_writable(m_frame);
+    // The encoder copies the picture in, so it is free again here; should the encoder keep a
+    // reference, the picture gets a buffer of its own.
+    const int rc = av_frame_make_writable(picture);
     if (rc < 0) return CodecFailure("frame buffer", rc);
     // Bottom-up rows are read from the last row upward with a negative stride.
     const uint8_t* first = m_bottomUp ? image + (size_t(m_height) - 1) * m_rowBytes : image;
     const int stride = m_bottomUp ? -int(m_rowBytes) : int(m_rowBytes);
-    uint8_t* const* out = m_frame->data;
-    const int* outStride = m_frame->linesize;
+    uint8_t* const* out = picture->data;
+    const int* outStride = picture->linesize;
     const int done = m_bitCount == 24
                          ? libyuv::RGB24ToI420(first, stride, out[0], outStride[0], out[1], outStride[1], out[2],
                                                outStride[2], m_width, m_height)
@@ -139,13 +166,15 @@ HRESULT Mpeg4Compressor::Compress(const uint8_t* image, size_t size, CompressedF
 {
     if (!m_codec) return Refuse(AVIERR_BADFORMAT, "no format set");
     if (!image || size < m_rowBytes * size_t(m_height)) return Refuse(AVIERR_BADSIZE, "frame smaller than its format");
-    HRESULT hr = Convert(image);
+    AVFrame* const picture = ThreadConversionPicture(m_width, m_height);
+    if (!picture) return Refuse(AVIERR_MEMORY, "out of memory");
+    const HRESULT hr = Convert(image, picture);
     if (hr != AVIERR_OK) return hr;
-    m_frame->pts = m_nextPts++;
-    m_frame->pict_type = m_forceKey ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-    m_frame->quality = m_codec->global_quality;
+    picture->pts = m_nextPts++;
+    picture->pict_type = m_forceKey ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    picture->quality = m_codec->global_quality;
     av_packet_unref(m_packet);
-    int rc = avcodec_send_frame(m_codec, m_frame);
+    int rc = avcodec_send_frame(m_codec, picture);
     if (rc < 0) return CodecFailure("encode", rc);
     rc = avcodec_receive_packet(m_codec, m_packet);
     if (rc < 0) return CodecFailure("encode", rc);  // no delay is configured, so a packet is due

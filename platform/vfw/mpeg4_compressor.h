@@ -37,12 +37,11 @@ public:
 private:
     void Reset();
     HRESULT OpenEncoder(int width, int height);
-    HRESULT Convert(const uint8_t* image);
+    HRESULT Convert(const uint8_t* image, AVFrame* picture);
 
     CompressorSettings m_settings;
     AVCodecContext* m_codec = nullptr;
     int m_bitCount = 24;
-    AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     int m_width = 0;
     int m_height = 0;
