@@ -16,6 +16,14 @@ uint64_t BytesAfter(const CFile& file, UINT header)
     return length > header ? length - header : 0;
 }
 
+// Whether S image bytes may be read into `bits`: at once when its room holds them, as nothing
+// is allocated then and a short read tells that the file holds fewer; else only when the file
+// holds them, before any room is allocated.
+bool FitsRoomOrFile(const CFile& file, uint64_t size, const std::vector<BYTE>& bits)
+{
+    return size <= bits.capacity() || size <= BytesAfter(file, kFrameHeaderBytes);
+}
+
 }  // namespace
 
 CString ReadOpenRequest(const CString& fileName)
@@ -67,7 +75,7 @@ FrameRequest ReadFrameRequest(const CString& fileName, std::vector<BYTE>& bits)
     if (ReadUpTo(file, raw, kFrameHeaderBytes) == kFrameHeaderBytes) {
         request.header = ParseBitmapInfoHeader(raw);
         const int64_t size = FrameImageSize(request.header);
-        if (size >= 0 && size <= kMaxFrameImageBytes && uint64_t(size) <= BytesAfter(file, kFrameHeaderBytes)) {
+        if (size >= 0 && size <= kMaxFrameImageBytes && FitsRoomOrFile(file, uint64_t(size), bits)) {
             request.header.biSizeImage = DWORD(size);
             bits.resize(size_t(size));
             request.complete = ReadUpTo(file, bits.data(), UINT(size)) == UINT(size);

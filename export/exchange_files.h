@@ -38,7 +38,7 @@ struct FrameRequest {
 // when that is 0, the size of the rows the header describes. Incomplete when the file is
 // shorter than the header, or S is negative, does not fit 32 bits, exceeds kMaxFrameImageBytes
 // or what follows the header. `bits` keeps its room from one request to the next, so frames of one size cost no
-// allocation.
+// allocation, nor a look at the file's length.
 FrameRequest ReadFrameRequest(const CString& fileName, std::vector<BYTE>& bits);
 
 struct TextRequest {

@@ -87,6 +87,25 @@ TEST(FrameRequestTest, ReadsExactlySImageBytesAfterTheHeaderAndStoresSInIt)
     EXPECT_EQ(bits, std::vector<BYTE>(image.begin(), image.begin() + 3240));
 }
 
+// Room kept from an earlier frame is read into without a look at the file's length; a file
+// that holds fewer bytes than the header claims still gives an incomplete request.
+TEST(FrameRequestTest, AClaimPastTheFileEndIsIncompleteAlsoWhenTheRoomIsThere)
+{
+    testing_support::TempDir dir;
+    const std::string file = dir.File("0.tmp");
+    BITMAPINFOHEADER h = vfw_test::Bitmap(321, 10, 8);
+    h.biSizeImage = 0;  // S is 3240
+    const Bytes image = testing_support::PatternBytes(3239);
+    testing_support::WriteAll(file, FrameRequest(h, std::vector<uint8_t>(image.begin(), image.end())));
+
+    std::vector<BYTE> bits(4000);
+    EXPECT_FALSE(camrelay::ReadFrameRequest(file, bits).complete);
+    bits.clear();
+    bits.shrink_to_fit();
+    EXPECT_FALSE(camrelay::ReadFrameRequest(file, bits).complete);
+    EXPECT_EQ(bits.capacity(), 0u);  // refused before any room was allocated
+}
+
 TEST(TextRequestTest, ReadsNBytesAndEndsThemWithAZeroByte)
 {
     testing_support::TempDir dir;
