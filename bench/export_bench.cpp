@@ -4,7 +4,8 @@
 // frame rate and its ratio to ffmpeg's, Camrelay's CPU time per camera-second of recording at
 // 10 frames per second (and what 32 cameras at 10 fps take of one core), the median and 99th
 // percentile of a frame request's round trip (exchange file written, message sent, result
-// read), and its peak memory with 32 cameras open.
+// read), and its peak memory with 32 cameras open. Neither CPU figure holds a start-up: ffmpeg's
+// is its run less a run of one frame.
 // Usage: export_bench [frames per camera]   (default 100)
 #include <fcntl.h>
 #include <signal.h>
@@ -261,13 +262,17 @@ int main(int argc, char** argv)
 
     const Figures ours = DriveCamrelay(requests, framesPerCamera, folder);
     const Figures theirs = EncodeWithFfmpeg(topDown, frames, folder + "/ffmpeg.avi");
+    // Camrelay's figures leave out its start-up and its cameras' opening; ffmpeg's CPU time is
+    // its whole run, so what one frame takes it, start-up and ending included, is taken off.
+    const Figures theirStartUp = EncodeWithFfmpeg(topDown, 1, folder + "/ffmpeg-one.avi");
+    const double theirFrameCpu = std::max(theirs.cpuSeconds - theirStartUp.cpuSeconds, 1e-9);
 
     const double oursFps = frames / ours.seconds, theirsFps = frames / theirs.seconds;
     const double ratio = oursFps / theirsFps;
     // One camera-second at 10 fps is 10 frames.
     const double cpuPerCameraSecond = ours.cpuSeconds / frames * 10.0;
     const double coreShare = cpuPerCameraSecond * kCameras;
-    const double ffmpegCpuPerCameraSecond = theirs.cpuSeconds / frames * 10.0;
+    const double ffmpegCpuPerCameraSecond = theirFrameCpu / (frames - 1) * 10.0;
     std::printf("%d cameras x %d frames = %d frames of 320x240, exchange files and synchronous sends\n", kCameras,
                 framesPerCamera, frames);
     const auto line = [](const char* what, double fps, double cpuPerCameraSecond, const Figures& f) {
@@ -276,8 +281,10 @@ int main(int argc, char** argv)
     };
     line("Camrelay end to end", oursFps, cpuPerCameraSecond, ours);
     line("ffmpeg -c:v mpeg4 -threads 1", theirsFps, ffmpegCpuPerCameraSecond, theirs);
+    std::printf("ffmpeg's start-up and ending    %.0f ms CPU, left out of its figure above (%.2f ms per camera-second with it)\n",
+                theirStartUp.cpuSeconds * 1000.0, theirs.cpuSeconds / frames * 10.0 * 1000.0);
     std::printf("frame rate ratio to ffmpeg     %.2f   (goal >= 0.50: %s)\n", ratio, ratio >= 0.5 ? "met" : "MISSED");
-    const double cpuRatio = ours.cpuSeconds / theirs.cpuSeconds;
+    const double cpuRatio = cpuPerCameraSecond / ffmpegCpuPerCameraSecond;
     std::printf("CPU ratio to ffmpeg            %.2f   (goal <= 1.10: %s)\n", cpuRatio, cpuRatio <= 1.10 ? "met" : "MISSED");
     std::printf("frame request round trip       median %.2f ms, 99th percentile %.2f ms\n",
                 Percentile(ours.roundTrips, 0.5) * 1000.0, Percentile(ours.roundTrips, 0.99) * 1000.0);
