@@ -270,9 +270,9 @@ int main(int argc, char** argv)
     const double ffmpegCpuPerCameraSecond = theirs.cpuSeconds / frames * 10.0;
     std::printf("%d cameras x %d frames = %d frames of 320x240, exchange files and synchronous sends\n", kCameras,
                 framesPerCamera, frames);
-    const auto line = [](const char* what, double fps, double cpuPerCameraSecond, const Figures& f) {
+    const auto line = [](const char* what, double fps, double cpuPerSecond, const Figures& f) {
         std::printf("%-28s %8.1f frames/s  CPU %5.2f ms per camera-second (%2.0f%% system)  peak %5.1f MB\n", what, fps,
-                    cpuPerCameraSecond * 1000.0, 100.0 * f.systemSeconds / f.cpuSeconds, f.peakMegabytes);
+                    cpuPerSecond * 1000.0, 100.0 * f.systemSeconds / f.cpuSeconds, f.peakMegabytes);
     };
     line("Camrelay end to end", oursFps, cpuPerCameraSecond, ours);
     line("ffmpeg -c:v mpeg4 -threads 1", theirsFps, ffmpegCpuPerCameraSecond, theirs);
