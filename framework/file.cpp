@@ -16,6 +16,9 @@ IMPLEMENT_DYNAMIC(CFile, CObject)
 
 namespace {
 
+// The bits of the open flags that choose modeRead, modeWrite or modeReadWrite.
+constexpr UINT kAccessModeBits = 0x3;
+
 struct Access {
     int openFlags;
     unsigned share;  // what this opener accesses
@@ -26,7 +29,7 @@ struct Access {
 Access AccessFor(UINT flags)
 {
     Access a{};
-    switch (flags & 0x3) {
+    switch (flags & kAccessModeBits) {
     case CFile::modeWrite:
         // Opened for reading too, so the share-mode locks can be taken on it.
         a = {O_RDWR, win32::kShareWrite, 0, true};
@@ -122,7 +125,7 @@ BOOL CFile::Open(const char* path, UINT flags, CFileException* error)
 
     // The name comes from outside: another user's link, a pipe, a device or a folder is refused.
     win32::OpenedFile opened = win32::OpenNamedFile(path, openFlags);
-    if (!opened.fd.Valid() && opened.error == EACCES && (flags & 0x3) == modeWrite) {
+    if (!opened.fd.Valid() && opened.error == EACCES && (flags & kAccessModeBits) == modeWrite) {
         // A file that may be written but not read: open it write-only, without share checks.
         opened = win32::OpenNamedFile(path, (openFlags & ~O_RDWR) | O_WRONLY);
     }
