@@ -80,7 +80,7 @@ int main(int argc, char** argv)
         if (!doc.VerifySeal(path) || doc.m_nSealState != SEAL_GOOD) std::exit(3);
     });
     const double byteLoop = BestSeconds(1, none, [&] {
-        CCrc32 crc(0xFFFFFFFF);
+        CCrc32 crc(kCrc32Seed);
         ReadIn4K(path, [&](const unsigned char* p, size_t n) {
             for (size_t i = 0; i < n; ++i) crc.m_dwCrc = (crc.m_dwCrc >> 8) ^ CCrc32::s_table[(crc.m_dwCrc ^ p[i]) & 0xFF];
         });

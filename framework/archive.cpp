@@ -25,26 +25,6 @@ void CArchive::FillBuffer()
     if (n == 0) throw new CArchiveException(CArchiveException::endOfFile, m_file->GetFilePath());
 }
 
-UINT CArchive::Read(void* buffer, UINT count)
-{
-    BYTE* out = static_cast<BYTE*>(buffer);
-    UINT done = 0;
-    while (done < count) {
-        if (m_cur == m_max) {
-            if (!m_file) break;
-            const UINT n = m_file->Read(m_buffer.data(), UINT(m_buffer.size()));
-            m_cur = m_buffer.data();
-            m_max = m_cur + n;
-            if (n == 0) break;
-        }
-        const UINT take = std::min<UINT>(count - done, UINT(m_max - m_cur));
-        std::memcpy(out + done, m_cur, take);
-        m_cur += take;
-        done += take;
-    }
-    return done;
-}
-
 void CArchive::Flush()
 {
     const auto unread = m_max - m_cur;

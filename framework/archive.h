@@ -25,9 +25,6 @@ public:
         return *this;
     }
 
-    // Up to `count` bytes from the buffer and the file; fewer only at the end of the file.
-    UINT Read(void* buffer, UINT count);
-
     // The bytes buffered and not yet taken, and taking `count` of them (count <= Buffered size).
     std::span<const BYTE> Buffered() const { return {m_cur, size_t(m_max - m_cur)}; }
     void Consume(size_t count) { m_cur += count; }

@@ -42,7 +42,6 @@ class CStatic : public CWnd {
 public:
     // STM_SETICON / STM_GETICON for icon statics (SS_ICON), which take the icon's size.
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    HICON SetIcon(HICON icon);
     HICON GetIcon() const { return m_hStaticIcon; }
 
 private:

@@ -15,21 +15,10 @@ COLORREF CDC::SetTextColor(COLORREF color)
     return std::exchange(m_textColor, color);
 }
 
-int CDC::SetBkMode(int mode)
-{
-    return std::exchange(m_bkMode, mode);
-}
-
 void CDC::FillSolidRect(LPCRECT rect, COLORREF color)
 {
     SetBkColor(color);
     if (m_pPainter && rect) m_pPainter->FillRect(*rect, color);
-}
-
-void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
-{
-    const RECT r{x, y, x + cx, y + cy};
-    FillSolidRect(&r, color);
 }
 
 int CDC::DrawText(const CString& text, LPRECT rect, UINT format)

@@ -54,12 +54,10 @@ public:
     COLORREF GetBkColor() const { return m_bkColor; }
     COLORREF SetTextColor(COLORREF color);
     COLORREF GetTextColor() const { return m_textColor; }
-    int SetBkMode(int mode);
     int GetBkMode() const { return m_bkMode; }
 
     // Fills the rectangle with the colour, which becomes the background colour (as the framework's does).
     void FillSolidRect(LPCRECT rect, COLORREF color);
-    void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
     // Draws the text in the rectangle with the current colours; returns the text's height in
     // pixels (0 when nothing can be drawn).
     int DrawText(const CString& text, LPRECT rect, UINT format);

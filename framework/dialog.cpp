@@ -75,11 +75,6 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
         control->SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
 }
 
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
-{
-    ExchangeNumber(pDX, nIDC, value, AFX_IDP_PARSE_INT);
-}
-
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value)
 {
     ExchangeNumber(pDX, nIDC, value, AFX_IDP_PARSE_UINT);
@@ -242,9 +237,3 @@ void CDialog::FocusFirstTabStop()
         }
 }
 
-void CDialog::MapDialogRect(LPRECT rect) const
-{
-    if (!rect) return;
-    *rect = RECT{MulDiv(rect->left, m_baseUnits.cx, 4), MulDiv(rect->top, m_baseUnits.cy, 8),
-                 MulDiv(rect->right, m_baseUnits.cx, 4), MulDiv(rect->bottom, m_baseUnits.cy, 8)};
-}

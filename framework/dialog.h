@@ -20,7 +20,6 @@ public:
 // Texts and numbers between members and edit boxes. Reading a number that is not one shows a
 // box and fails the exchange.
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value);   // also LONG, BOOL
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);  // also DWORD
 
 class CDialog : public CWnd {
@@ -53,9 +52,8 @@ public:
     // IDCANCEL. TRUE when the key was one of these.
     BOOL HandleDialogKey(UINT virtualKey, CWnd* focus);
 
-    // The dialog's base units (known once it is created) and a rectangle in dialog units as pixels.
+    // The dialog's base units (known once it is created).
     SIZE GetBaseUnits() const { return m_baseUnits; }
-    void MapDialogRect(LPRECT rect) const;
     const fw::DialogTemplate* GetTemplate() const { return m_pTemplate; }
     int GetModalResult() const { return m_nModalResult; }
 

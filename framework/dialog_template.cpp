@@ -56,19 +56,9 @@ ControlTemplate RText(const std::string& text, int id, int x, int y, int cx, int
     return Make(kStaticClass, text, id, x, y, cx, cy, SS_RIGHT | WS_GROUP, add, remove);
 }
 
-ControlTemplate CText(const std::string& text, int id, int x, int y, int cx, int cy, DWORD add, DWORD remove)
-{
-    return Make(kStaticClass, text, id, x, y, cx, cy, SS_CENTER | WS_GROUP, add, remove);
-}
-
 ControlTemplate EditText(int id, int x, int y, int cx, int cy, DWORD add, DWORD remove)
 {
     return Make(kEditClass, "", id, x, y, cx, cy, ES_LEFT | WS_BORDER | WS_TABSTOP, add, remove);
-}
-
-ControlTemplate ListBox(int id, int x, int y, int cx, int cy, DWORD add, DWORD remove)
-{
-    return Make(kListBoxClass, "", id, x, y, cx, cy, LBS_NOTIFY | WS_BORDER, add, remove);
 }
 
 ControlTemplate Icon(UINT iconId, int id, int x, int y, int cx, int cy, DWORD add, DWORD remove)

@@ -48,12 +48,8 @@ ControlTemplate LText(const std::string& text, int id, int x, int y, int cx, int
                       DWORD remove = 0);  // SS_LEFT | WS_GROUP
 ControlTemplate RText(const std::string& text, int id, int x, int y, int cx, int cy, DWORD add = 0,
                       DWORD remove = 0);  // SS_RIGHT | WS_GROUP
-ControlTemplate CText(const std::string& text, int id, int x, int y, int cx, int cy, DWORD add = 0,
-                      DWORD remove = 0);  // SS_CENTER | WS_GROUP
 ControlTemplate EditText(int id, int x, int y, int cx, int cy, DWORD add = 0,
                          DWORD remove = 0);  // ES_LEFT | WS_BORDER | WS_TABSTOP
-ControlTemplate ListBox(int id, int x, int y, int cx, int cy, DWORD add = 0,
-                        DWORD remove = 0);  // LBS_NOTIFY | WS_BORDER
 ControlTemplate Icon(UINT iconId, int id, int x, int y, int cx, int cy, DWORD add = 0,
                      DWORD remove = 0);  // SS_ICON
 // Any class, with exactly the styles given (plus WS_CHILD | WS_VISIBLE unless removed).

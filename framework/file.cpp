@@ -17,6 +17,9 @@ IMPLEMENT_DYNAMIC(CFile, CObject)
 
 namespace {
 
+// The bits of the open flags that choose modeRead, modeWrite or modeReadWrite.
+constexpr UINT kAccessModeBits = 0x3;
+
 struct Access {
     int openFlags;
     unsigned share;  // what this opener accesses
@@ -26,7 +29,7 @@ struct Access {
 Access AccessFor(UINT flags)
 {
     Access a{};
-    switch (flags & 0x3) {
+    switch (flags & kAccessModeBits) {
     case CFile::modeWrite:
         // Opened for reading too, so the share-mode locks can be taken on it.
         a = {O_RDWR, win32::kShareWrite, 0};
@@ -128,7 +131,7 @@ BOOL CFile::Open(const char* path, UINT flags, CFileException* error)
     // and so is a read-only file opened to write.
     const win32::ShareMode share{access.share, access.deny};
     win32::OpenedFile opened = win32::OpenNamedFile(path, openFlags, 0666, share);
-    if (opened.failure == win32::OpenFailure::kOpen && opened.error == EACCES && (flags & 0x3) == modeWrite) {
+    if (opened.failure == win32::OpenFailure::kOpen && opened.error == EACCES && (flags & kAccessModeBits) == modeWrite) {
         // A file that may be written but not read: open it write-only, without share checks.
         opened = win32::OpenNamedFile(path, (openFlags & ~O_RDWR) | O_WRONLY, 0666, share);
     }

@@ -77,11 +77,6 @@ CString CFileFind::GetFilePath() const
     return (m_strRoot == "/" ? "" : m_strRoot) + "/" + Current().name;
 }
 
-CString CFileFind::GetFileName() const
-{
-    return Current().name;
-}
-
 BOOL CFileFind::IsDots() const
 {
     return Current().name == "." || Current().name == "..";

@@ -17,7 +17,6 @@ public:
     void Close();
 
     CString GetFilePath() const;  // the folder's full path and the entry's name
-    CString GetFileName() const;
     DWORD GetLength() const { return DWORD(Current().size); }  // the low 32 bits
     uint64_t GetLength64() const { return Current().size; }
     BOOL IsDirectory() const { return Current().directory; }

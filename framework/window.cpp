@@ -168,12 +168,6 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return fw::PostWindowMessage(this, message, wParam, lParam) ? TRUE : FALSE;
 }
 
-LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    CWnd* item = GetDlgItem(nID);
-    return item ? item->SendMessage(message, wParam, lParam) : 0;
-}
-
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
@@ -323,14 +317,6 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT)
     return TRUE;
 }
 
-BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT)
-{
-    const DWORD style = (m_dwExStyle & ~dwRemove) | dwAdd;
-    if (style == m_dwExStyle) return FALSE;
-    SetWindowLong(GWL_EXSTYLE, LONG(style));
-    return TRUE;
-}
-
 LONG CWnd::GetWindowLong(int nIndex) const
 {
     switch (nIndex) {
@@ -414,16 +400,6 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     return TRUE;
 }
 
-void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL)
-{
-    SetWindowPos(nullptr, x, y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void CWnd::MoveWindow(LPCRECT rect, BOOL bRepaint)
-{
-    if (rect) MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, bRepaint);
-}
-
 void CWnd::GetWindowRect(LPRECT rect) const
 {
     if (!rect) return;
@@ -438,11 +414,6 @@ void CWnd::GetClientRect(LPRECT rect) const
 }
 
 // --- Painting
-
-void CWnd::Invalidate(BOOL)
-{
-    if (m_peer) m_peer->Invalidate();
-}
 
 void CWnd::UpdateWindow()
 {
@@ -572,11 +543,6 @@ void CWnd::Changed(fw::WindowChange change)
 // --- The platform's functions over handles: a handle of a window object that has gone is
 // refused without being touched.
 
-LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return fw::IsLiveWindow(hWnd) ? hWnd->SendMessage(message, wParam, lParam) : 0;
-}
-
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return fw::IsLiveWindow(hWnd) ? hWnd->PostMessage(message, wParam, lParam) : FALSE;
@@ -585,16 +551,6 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 LONG GetWindowLong(HWND hWnd, int nIndex)
 {
     return fw::IsLiveWindow(hWnd) ? hWnd->GetWindowLong(nIndex) : 0;
-}
-
-LONG SetWindowLong(HWND hWnd, int nIndex, LONG value)
-{
-    return fw::IsLiveWindow(hWnd) ? hWnd->SetWindowLong(nIndex, value) : 0;
-}
-
-BOOL IsIconic(HWND hWnd)
-{
-    return fw::IsLiveWindow(hWnd) ? hWnd->IsIconic() : FALSE;
 }
 
 int GetSystemMetrics(int index)

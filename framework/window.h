@@ -149,7 +149,6 @@ public:
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // Queues the message; it is handled when the thread's message loop takes it.
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // Looks the message up in the map chain; TRUE with the result when a handler took it.
@@ -184,7 +183,6 @@ public:
     DWORD GetStyle() const { return m_dwStyle; }
     DWORD GetExStyle() const { return m_dwExStyle; }
     BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
-    BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
     // GWL_USERDATA, GWL_STYLE, GWL_EXSTYLE, GWL_ID; 0 for any other index.
     LONG GetWindowLong(int nIndex) const;
     LONG SetWindowLong(int nIndex, LONG dwNewLong);
@@ -196,14 +194,11 @@ public:
     // --- Place. Top-level windows are placed on the screen, children in their parent's client
     // area. A top-level window's size is its client size (the window system draws its frame).
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
-    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
-    void MoveWindow(LPCRECT rect, BOOL bRepaint = TRUE);
     void GetWindowRect(LPRECT rect) const;  // on the screen
     void GetClientRect(LPRECT rect) const;  // (0, 0, width, height)
     BOOL IsTopMost() const { return (m_dwExStyle & WS_EX_TOPMOST) != 0; }
 
     // --- Painting
-    void Invalidate(BOOL bErase = TRUE);
     // Paints what is waiting to be painted, now.
     void UpdateWindow();
 
@@ -293,10 +288,7 @@ unsigned long MessagesHandled();
 
 // The platform's window functions over window handles; a null handle, or one whose window
 // object has gone, does nothing.
-LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 LONG GetWindowLong(HWND hWnd, int nIndex);
-LONG SetWindowLong(HWND hWnd, int nIndex, LONG value);
-BOOL IsIconic(HWND hWnd);
 // SM_CXICON, SM_CYICON (32), SM_CXSMICON, SM_CYSMICON, SM_CXVSCROLL (16); 0 for others.
 int GetSystemMetrics(int index);

@@ -24,7 +24,6 @@ class WindowPeer {
 public:
     virtual ~WindowPeer() = default;
     virtual void Sync(WindowChange change) = 0;
-    virtual void Invalidate() {}
     // Paints what is waiting to be painted, now.
     virtual void UpdateNow() {}
     // The painter of the paint the window is in, else null.

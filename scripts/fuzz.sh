@@ -14,7 +14,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN
 shopt -s nullglob
 targets=("$build"/bin/*_fuzz)
 if [ ${#targets[@]} -eq 0 ]; then
-  echo "fuzz: no fuzz targets in $build/bin (configure with -DQT_FUZZ=ON)" >&2
+  echo "fuzz: no fuzz targets in $build/bin (configure with -DWITH_FUZZ=ON)" >&2
   exit 1
 fi
 

@@ -10,7 +10,7 @@ packages=(
   libavcodec-dev libavutil-dev libyuv-dev ffmpeg
   zlib1g-dev libisal-dev
   rhash
-  libgtest-dev libgmock-dev
+  libgtest-dev
   xvfb openbox x11-utils
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   # readers nobody here wrote, which the tests judge recordings, seals and packages with

@@ -6,6 +6,9 @@
 
 #include "platform/win32/types.h"
 
+// Where the register starts: all ones, as the standard CRC-32 does.
+constexpr DWORD kCrc32Seed = 0xFFFFFFFF;
+
 class CCrc32 {
 public:
     explicit CCrc32(DWORD initial);

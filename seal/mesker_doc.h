@@ -12,6 +12,9 @@
 class CCmdUI;
 class CFile;
 
+// The hint of UpdateAllViews on which the views show the document's counters and flags afresh.
+constexpr WORD kRefreshHint = 1;
+
 class CMeskerDoc : public CDocument {
     DECLARE_DYNCREATE(CMeskerDoc)
     DECLARE_MESSAGE_MAP()

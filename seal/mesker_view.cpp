@@ -29,7 +29,6 @@ namespace {
 constexpr const char* kOpenFilter = "(AVI file) *.AVI|*.AVI|All Files (*.*)|*.*||";
 constexpr DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST;
 constexpr DWORD kOpenBufferSize = 2048;  // room for a multiple selection
-constexpr WORD kRefreshHint = 1;
 constexpr int kMainWindowMenuRow = 20;   // the main window's height beyond the form: its menu bar
 constexpr int kViewOverhang = 20;        // the view is larger than its frame by this much
 

@@ -27,7 +27,7 @@ public:
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void OnInitialUpdate() override;
-    // Hint 1 refreshes the buttons and the boxes from the document; other hints change nothing.
+    // kRefreshHint refreshes the buttons and the boxes from the document; other hints change nothing.
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnDraw(CDC* pDC) override;
 

@@ -7,7 +7,7 @@ BOOL CMeskerDoc::RunJob(IItemStatusSink* sink)
     m_bContinue = TRUE;
     m_bBusy = TRUE;
     m_bDone = FALSE;
-    UpdateAllViews(nullptr, 1, nullptr);
+    UpdateAllViews(nullptr, kRefreshHint, nullptr);
 
     UINT i = 1;
     const UINT start = m_nResumeIndex > 1 ? m_nResumeIndex : 1;
@@ -37,6 +37,6 @@ BOOL CMeskerDoc::RunJob(IItemStatusSink* sink)
         m_bCompleted = FALSE;
     }
     m_bBusy = FALSE;
-    UpdateAllViews(nullptr, 1, nullptr);
+    UpdateAllViews(nullptr, kRefreshHint, nullptr);
     return TRUE;
 }

@@ -107,7 +107,7 @@ BOOL CMeskerDoc::SealFile(const CString& path)
     BOOL result = TRUE;
     {
         CArchive ar(&file, CArchive::load, kBufferSize);
-        CCrc32 crc(0xFFFFFFFF);
+        CCrc32 crc(kCrc32Seed);
         uint64_t bytesRead = 0;
         try {
             const SealFooter footer = ReadFooter(file);
@@ -176,7 +176,7 @@ BOOL CMeskerDoc::ReadToEnd(CArchive& ar, CFile& file, CCrc32& crc, uint64_t& cou
         if (count == mark) {
             length = file.GetLength();
             m_nProgress = int(double(mark) / double(length) * 100.0);
-            UpdateAllViews(nullptr, 1, nullptr);
+            UpdateAllViews(nullptr, kRefreshHint, nullptr);
             mark += step;
         }
         if (count == pumpAt) {

@@ -57,7 +57,7 @@ BOOL CMeskerDoc::VerifySeal(const CString& path)
     CFile file;
     if (!OpenForReading(path, file)) return FALSE;
     CArchive ar(&file, CArchive::load, kBufferSize);
-    CCrc32 crc(0xFFFFFFFF);
+    CCrc32 crc(kCrc32Seed);
     SealRecord record;
     bool readAll = false;
     try {

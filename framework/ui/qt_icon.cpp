@@ -1,8 +1,5 @@
 #include "framework/ui/qt_icon.h"
 
-#include <QHash>
-#include <QPixmap>
-
 namespace fw::ui {
 
 QImage ToImage(const IconImage& image)
@@ -19,18 +16,6 @@ QImage ToImage(const IconImage& image)
         }
     }
     return out;
-}
-
-QIcon ToQIcon(HICON icon)
-{
-    static QHash<HICON, QIcon> cache;
-    if (!icon) return {};
-    auto it = cache.find(icon);
-    if (it != cache.end()) return *it;
-    QIcon qicon;
-    for (const IconImage& image : icon->images) qicon.addPixmap(QPixmap::fromImage(ToImage(image)));
-    cache.insert(icon, qicon);
-    return qicon;
 }
 
 QImage IconImageOfSize(HICON icon, int size)

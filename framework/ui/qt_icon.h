@@ -9,8 +9,6 @@
 namespace fw::ui {
 
 QImage ToImage(const IconImage& image);
-// Every image of the icon (cached per icon); an empty icon for null.
-QIcon ToQIcon(HICON icon);
 // The image of that size (or the icon's largest, scaled), for drawing.
 QImage IconImageOfSize(HICON icon, int size);
 

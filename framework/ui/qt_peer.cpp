@@ -135,11 +135,6 @@ void QtWindowPeer::Sync(WindowChange change)
     }
 }
 
-void QtWindowPeer::Invalidate()
-{
-    if (m_widget) m_widget->update();
-}
-
 void QtWindowPeer::UpdateNow()
 {
     if (!m_widget || !m_widget->isVisible()) return;

@@ -27,7 +27,6 @@ public:
     ~QtWindowPeer() override;
 
     void Sync(WindowChange change) override;
-    void Invalidate() override;
     void UpdateNow() override;
     Painter* CurrentPainter() override { return m_painter; }
 

@@ -105,7 +105,7 @@ MainHead AviWriter::CurrentMainHead() const
         m.height = DWORD(std::abs(bitmap.height));
     }
     const double seconds = double(m_totalFrames) * info.dwScale / info.dwRate;
-    if (seconds > 0) m.maxBytesPerSec = DWORD(std::min<double>(UINT32_MAX, std::ceil(m_sampleBytes / seconds)));
+    if (seconds > 0) m.maxBytesPerSec = DWORD(std::min<double>(UINT32_MAX, std::ceil(double(m_sampleBytes) / seconds)));
     return m;
 }
 

@@ -237,7 +237,7 @@ TEST_P(IndexDamageTest, ChunksAreWalkedWhereAnIndexCannotBeTrusted)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, IndexDamageTest, testing::ValuesIn(kDamages),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 namespace {
 

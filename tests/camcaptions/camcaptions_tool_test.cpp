@@ -89,7 +89,7 @@ TEST_P(SubtitleFormatTest, PlayersReadersTakeTheOutput)
 
 INSTANTIATE_TEST_SUITE_P(Formats, SubtitleFormatTest,
                          testing::Values(FormatCase{"--srt", "srt", "subrip"}, FormatCase{"--vtt", "vtt", "webvtt"}),
-                         [](const auto& info) { return std::string(info.param.extension); });
+                         [](const auto& test) { return std::string(test.param.extension); });
 
 TEST_F(CamcaptionsTest, JsonLinesHoldOneObjectPerCue)
 {
@@ -254,7 +254,7 @@ TEST_P(BadInputTest, EndsWithOneClearLineAndStatusOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, testing::ValuesIn(kBadInputs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CamcaptionsUsageTest, UsageErrorsAreOneLineAndAPointerToHelp)
 {

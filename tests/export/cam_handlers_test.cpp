@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"NegativeTextLength", CAM_WRITE_TEXT, TextRequest("abc", -1)},
         Malformed{"TextLengthBeyondTheFile", CAM_WRITE_TEXT, TextRequest("abc", 4)},
         Malformed{"HugeTextLength", CAM_WRITE_TEXT, TextRequest("abc", INT32_MAX)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 namespace {
 
@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Space, DiskGuardTest,
                                          GuardCase{"OneByteMore", 20971521, true, false},
                                          GuardCase{"Nothing", 0, true, true},
                                          GuardCase{"QueryFails", 0, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ExportWindowTest, MessagesForCamerasOutsideTheTableAreIgnored)
 {

@@ -144,7 +144,7 @@ TEST_P(IdleConnectionsTest, AThousandIdleConnectionsDoNotStopANewSend)
 INSTANTIATE_TEST_SUITE_P(Limits, IdleConnectionsTest,
                          testing::Values(IdleCase{"RoomForAll", std::nullopt, true},
                                          IdleCase{"SoftLimit256HardLimit512", std::pair<rlim_t, rlim_t>{256, 512}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Without XDG_RUNTIME_DIR, Camrelay's window lives in the user's own folder (here a home of the
 // test's), where no other user can take the name first, and winmsg finds it there.

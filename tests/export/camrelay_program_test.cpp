@@ -253,7 +253,7 @@ TEST_P(EndingTest, FinishesTheOpenFilesAndEnds)
 
 INSTANTIATE_TEST_SUITE_P(Ways, EndingTest,
                          testing::Values(Ending{"CloseRequest", false}, Ending{"Sigterm", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CamrelayProgramTest, ACameraIsClosedAfterTheWriteThatFillsDriveCToTwentyMegabytes)
 {

@@ -116,4 +116,4 @@ INSTANTIATE_TEST_SUITE_P(
                     Way{"Enter", [](ScreenDlg&, QWindow* w) { QueueKey(w, Qt::Key_Return); }, IDOK},
                     Way{"Esc", [](ScreenDlg&, QWindow* w) { QueueKey(w, Qt::Key_Escape); }, IDCANCEL},
                     Way{"WindowSystemClose", [](ScreenDlg&, QWindow* w) { QueueClose(w); }, IDCANCEL}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });

@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Ending{"EnterKey", [](CDialog& d) { d.PostMessage(WM_TEST_KEY, VK_RETURN); }, IDOK},
                     Ending{"CloseRequest", [](CDialog& d) { d.PostMessage(WM_CLOSE); }, IDCANCEL},
                     Ending{"EscKey", [](CDialog& d) { d.PostMessage(WM_TEST_KEY, VK_ESCAPE); }, IDCANCEL}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CamrelayWindowTest, AbortWithNoCameraEndsAtOnce)
 {

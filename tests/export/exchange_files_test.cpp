@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"Empty", "", ""},
                     PathCase{"Exactly79", std::string(79, 'p'), std::string(79, 'p')},
                     PathCase{"LongerThan79", std::string(79, 'p') + "qrst", std::string(79, 'p')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ImageSizeTest, ComesFromTheRowsWhenTheHeaderSaysZero)
 {

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"OneByteOverTheBound", 320, 240, 24, kBound + 1, kBound + 1, false},
         BoundCase{"ClaimOf2GiBOverASparseFile", 320, 240, 24, 0x7FFFFFFF, 0x7FFFFFFF, false},
         BoundCase{"ComputedRowsOverTheBound", 8192, 8192, 24, 0, uint64_t(8192) * 8192 * 3, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct TextBoundCase {
     const char* name;
@@ -100,6 +100,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TextBoundCase{"ExactlyTheBound", kTextBound, kTextBound, true},
                     TextBoundCase{"OneByteOverTheBound", kTextBound + 1, kTextBound + 1, false},
                     TextBoundCase{"ClaimOf2GiBOverASparseFile", 0x7FFFFFFF, k2GiB, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

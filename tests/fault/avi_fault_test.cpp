@@ -137,4 +137,4 @@ INSTANTIATE_TEST_SUITE_P(Faults, AviFaultTest,
                          testing::Values(Mode{"EIO", fault_fs::Kind::kError, EIO},
                                          Mode{"ENOSPC", fault_fs::Kind::kError, ENOSPC},
                                          Mode{"Short", fault_fs::Kind::kShort, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });

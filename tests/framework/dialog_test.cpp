@@ -2,7 +2,9 @@
 // over posted messages, and a dialog object whose handlers run with no window at all.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/controls.h"
@@ -244,4 +246,56 @@ TEST_F(DialogTest, TheTemplateFollowsTheUsersLanguage)
     fw::SetLanguageOverride(kLangEnglish);
     EXPECT_EQ(fw::FindDialogTemplate(kTemplateId)->controls[0].text, "ABORT");
     EXPECT_EQ(fw::FindDialogTemplate(4243), nullptr);
+}
+
+namespace {
+
+// A control class of a program's own: a level meter whose class messages its window object
+// answers, as a list box answers LB_*.
+constexpr const char* kMeterClass = "TestLevelMeter";
+constexpr UINT MTM_SETLEVEL = WM_USER + 1;
+constexpr UINT MTM_GETLEVEL = WM_USER + 2;
+constexpr UINT kMeterTemplateId = 7103;
+constexpr int IDC_METER = 140;
+constexpr int IDC_UNKNOWN = 141;
+
+class CLevelMeter : public CWnd {
+public:
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == MTM_SETLEVEL) return std::exchange(m_level, int(wParam));
+        if (message == MTM_GETLEVEL) return m_level;
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+
+private:
+    int m_level = 0;
+};
+
+}  // namespace
+
+TEST_F(DialogTest, ARegisteredControlClassMakesTheTemplatesControlsOfThatClass)
+{
+    fw::RegisterControlClass(kMeterClass, [] { return std::make_unique<CLevelMeter>(); });
+    fw::DialogTemplate t = TestTemplate("ABORT");
+    t.controls.push_back(fw::Control("", IDC_METER, kMeterClass, WS_BORDER, 10, 20, 60, 8));
+    t.controls.push_back(fw::Control("", IDC_UNKNOWN, "TestNoSuchClass", 0, 10, 30, 60, 8));
+    fw::RegisterDialogTemplate(kMeterTemplateId, kLangEnglish, t);
+
+    CDialog dlg(kMeterTemplateId);
+    ASSERT_TRUE(dlg.Create(kMeterTemplateId));
+    CWnd* meter = dlg.GetDlgItem(IDC_METER);
+    ASSERT_NE(meter, nullptr);
+    EXPECT_NE(dynamic_cast<CLevelMeter*>(meter), nullptr);
+    EXPECT_EQ(meter->GetClassName(), kMeterClass);
+    // Its class messages work without a screen.
+    EXPECT_EQ(meter->SendMessage(MTM_SETLEVEL, 7), 0);
+    EXPECT_EQ(meter->SendMessage(MTM_SETLEVEL, 9), 7);
+    EXPECT_EQ(meter->SendMessage(MTM_GETLEVEL), 9);
+    // A class nobody registered still gets a plain window object.
+    CWnd* unknown = dlg.GetDlgItem(IDC_UNKNOWN);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(dynamic_cast<CLevelMeter*>(unknown), nullptr);
+    EXPECT_EQ(unknown->GetClassName(), "TestNoSuchClass");
+    dlg.DestroyWindow();
 }

@@ -81,7 +81,7 @@ void Script(ExportDlg& dlg, std::vector<std::function<void(QWindow*)>> steps)
     auto remaining = std::make_shared<std::vector<std::function<void(QWindow*)>>>(std::move(steps));
     auto tick = std::make_shared<std::function<void()>>();
     *tick = [&dlg, remaining, weak = std::weak_ptr(tick)] {
-        auto tick = weak.lock();
+        auto self = weak.lock();
         QWidget* widget = WidgetOf(&dlg);
         QWindow* window = widget ? widget->windowHandle() : nullptr;
         if (window && window->isExposed() && !remaining->empty()) {
@@ -89,7 +89,7 @@ void Script(ExportDlg& dlg, std::vector<std::function<void(QWindow*)>> steps)
             remaining->erase(remaining->begin());
             step(window);
         }
-        if (!remaining->empty()) QTimer::singleShot(10, [tick] { (*tick)(); });
+        if (!remaining->empty()) QTimer::singleShot(10, [self] { (*self)(); });
     };
     QTimer::singleShot(0, [tick] { (*tick)(); });
 }

@@ -36,10 +36,10 @@ void AnswerNextBox(std::function<void(QMessageBox*)> inspect, QMessageBox::Stand
 {
     auto tick = std::make_shared<std::function<void()>>();
     *tick = [inspect, press, weak = std::weak_ptr(tick)] {
-        auto tick = weak.lock();
+        auto self = weak.lock();
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) {
-            QTimer::singleShot(10, [tick] { (*tick)(); });
+            QTimer::singleShot(10, [self] { (*self)(); });
             return;
         }
         inspect(box);
@@ -159,11 +159,11 @@ TEST_F(ScreenBoxTest, AMessageArrivingWhileAnErrorBoxIsShownIsServedInsideIt)
     g_boxShown = false;
     auto watch = std::make_shared<std::function<void()>>();
     *watch = [weak = std::weak_ptr(watch)] {
-        auto watch = weak.lock();
+        auto self = weak.lock();
         if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
             g_boxShown = true;
         else
-            QTimer::singleShot(5, [watch] { (*watch)(); });
+            QTimer::singleShot(5, [self] { (*self)(); });
     };
     QTimer::singleShot(0, [watch] { (*watch)(); });
 

@@ -151,20 +151,20 @@ TEST_F(SealFileTest, AFileEndingInTheMagicCountsAsSealed)
 {
     auto bytes = testing_support::PatternBytes(100);
     std::copy_n("QTSV", 4, bytes.end() - 8);
-    const std::string path = dir.File("m.avi");
-    testing_support::WriteAll(path, bytes);
-    EXPECT_TRUE(doc.SealFile(path));
-    EXPECT_EQ(std::filesystem::file_size(path), 100u);
+    const std::string marked = dir.File("m.avi");
+    testing_support::WriteAll(marked, bytes);
+    EXPECT_TRUE(doc.SealFile(marked));
+    EXPECT_EQ(std::filesystem::file_size(marked), 100u);
 }
 
 TEST_F(SealFileTest, FilesShorterThanTheFooterFailWithTheSeekText)
 {
     for (size_t length : {0u, 1u, 7u}) {
         boxes.boxes.clear();
-        const std::string path = MakeFile("s.avi", length);
-        EXPECT_FALSE(doc.SealFile(path)) << length;
-        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"I/O error: Seek failed on " + path}) << length;
-        EXPECT_EQ(std::filesystem::file_size(path), length);
+        const std::string shortFile = MakeFile("s.avi", length);
+        EXPECT_FALSE(doc.SealFile(shortFile)) << length;
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"I/O error: Seek failed on " + shortFile}) << length;
+        EXPECT_EQ(std::filesystem::file_size(shortFile), length);
     }
 }
 
@@ -197,16 +197,16 @@ TEST_F(SealFileTest, FullDiskLeavesTheFileAsItWas)
     // 8192 bytes: the record finds no room; 8144 bytes: the record fits, the footer does not.
     for (size_t length : {8192u, 8144u}) {
         boxes.boxes.clear();
-        const std::string path = mnt + "/full.avi";
-        std::filesystem::remove(path);
-        testing_support::WriteAll(path, testing_support::PatternBytes(length));
-        const auto before = ReadAll(path);
+        const std::string fullFile = mnt + "/full.avi";
+        std::filesystem::remove(fullFile);
+        testing_support::WriteAll(fullFile, testing_support::PatternBytes(length));
+        const auto before = ReadAll(fullFile);
         doc.m_bContinue = TRUE;
-        EXPECT_FALSE(doc.SealFile(path)) << length;
+        EXPECT_FALSE(doc.SealFile(fullFile)) << length;
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"File save fail. \n\nThe floppy disk may be full. (L2)"});
         EXPECT_EQ(doc.m_nProgress, 0);
         EXPECT_FALSE(doc.m_bContinue);
-        EXPECT_EQ(ReadAll(path), before) << length;
+        EXPECT_EQ(ReadAll(fullFile), before) << length;
     }
     testing_support::UnmountTmpfs(mnt);
 }

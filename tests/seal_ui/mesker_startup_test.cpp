@@ -226,8 +226,8 @@ TEST_P(CloseDuringRunTest, StopsTheRunLeavesTheFileAloneAndCloses)
 
 INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringRunTest,
                          testing::Values(CloseBy::PostedMessage, CloseBy::SentMessage, CloseBy::Signal),
-                         [](const testing::TestParamInfo<CloseBy>& info) {
-                             switch (info.param) {
+                         [](const testing::TestParamInfo<CloseBy>& test) {
+                             switch (test.param) {
                              case CloseBy::PostedMessage:
                                  return "PostedMessage";
                              case CloseBy::SentMessage:

@@ -142,11 +142,11 @@ const Chunk* Chunk::Find(const std::string& idOrType) const
     return nullptr;
 }
 
-std::vector<const Chunk*> Chunk::All(const std::string& id) const
+std::vector<const Chunk*> Chunk::All(const std::string& wanted) const
 {
     std::vector<const Chunk*> found;
     for (const Chunk& c : children)
-        if (c.id == id || c.type == id) found.push_back(&c);
+        if (c.id == wanted || c.type == wanted) found.push_back(&c);
     return found;
 }
 

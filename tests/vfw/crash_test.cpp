@@ -99,7 +99,7 @@ TEST_P(CrashTest, AKilledWriterLosesNoAcknowledgedSample)
 
 // 0: the real segment size; 64 KiB: the kill comes within an AVIX segment.
 INSTANTIATE_TEST_SUITE_P(SegmentSizes, CrashTest, testing::Values(uint64_t(0), uint64_t(64 * 1024)),
-                         [](const auto& info) {
-                             return info.param == 0 ? std::string("DefaultLimit")
-                                                    : "LimitOf" + std::to_string(info.param) + "Bytes";
+                         [](const auto& test) {
+                             return test.param == 0 ? std::string("DefaultLimit")
+                                                    : "LimitOf" + std::to_string(test.param) + "Bytes";
                          });

@@ -62,4 +62,4 @@ INSTANTIATE_TEST_SUITE_P(
                     RectangleCase{"OnePastTheRange", {-1, -1, INT_MAX, INT_MAX}, 320, 240},
                     RectangleCase{"ExactlyTheRange", {0, -1, INT_MAX, INT_MAX - 1}, uint32_t(INT_MAX), uint32_t(INT_MAX)},
                     RectangleCase{"Reversed", {INT_MAX, INT_MAX, INT_MIN, INT_MIN}, 320, 240}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false, "symbolic link"},
         FolderCase{"PlainFile", [](auto& p, auto&) { testing_support::WriteAll(p, {1}); }, false,
                    "not a folder"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PrivateFolder, RefusesAFolderOfAnotherUser)
 {
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "", "mode 0755"},
         PlaceCase{"HomeIsMissing", nullptr, [](auto&, auto& h) { std::filesystem::remove(h); }, "", "home folder"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RuntimeDirectory, HomeMustBeAnAbsolutePath)
 {

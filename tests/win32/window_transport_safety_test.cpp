@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFrame{"Long", Resized(40)}, BadFrame{"Empty", {}},
                     BadFrame{"Garbage", {0x9C, 0x11, 0xE2, 0x47, 0x00, 0xFF, 0x31, 0x8A, 0x5D, 0x66, 0x02, 0xB9,
                                          0x7E, 0xC4, 0x13, 0x88, 0x0F, 0xA1, 0x54, 0xD7, 0x29, 0x6B, 0xF0, 0x3C}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Serves `host` on this thread until the child ends; returns its exit status or -1.
 int ServeUntilChildEnds(win32::WindowHost& host, pid_t child)

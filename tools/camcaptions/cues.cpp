@@ -4,11 +4,14 @@
 
 namespace camcaptions {
 
+// GCC and Clang offer 128-bit integers as an extension; marked as one, pedantic builds take it.
+__extension__ using Uint128 = unsigned __int128;
+
 uint64_t PositionMs(uint64_t position, TimeBase time)
 {
     // 128 bits: positions, scales and the factor 1000 together pass 64 bits on hostile headers.
-    const unsigned __int128 scaled = (unsigned __int128)position * time.scale * 1000u;
-    const unsigned __int128 ms = (scaled + time.rate / 2) / time.rate;
+    const Uint128 scaled = Uint128(position) * time.scale * 1000u;
+    const Uint128 ms = (scaled + time.rate / 2) / time.rate;
     return ms > UINT64_MAX ? UINT64_MAX : uint64_t(ms);
 }
 

@@ -81,9 +81,9 @@ std::vector<uint8_t> FrameImage(int camera, int n)
         for (int x = 0; x < kWidth; ++x) {
             uint8_t* p = px.data() + row * kRowBytes + x * 3;
             const bool box = x >= boxX && x < boxX + 60 && y >= boxY && y < boxY + 60;
-            p[0] = box ? 40 : uint8_t((x + n * 2) & 0xFF);             // blue
-            p[1] = box ? 200 : uint8_t((y * 2 + camera * 60) & 0xFF);  // green
-            p[2] = box ? 240 : uint8_t(((x + y) / 2) & 0xFF);          // red
+            p[0] = uint8_t(box ? 40 : (x + n * 2) & 0xFF);             // blue
+            p[1] = uint8_t(box ? 200 : (y * 2 + camera * 60) & 0xFF);  // green
+            p[2] = uint8_t(box ? 240 : ((x + y) / 2) & 0xFF);          // red
         }
     }
     return px;
