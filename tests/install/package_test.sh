@@ -13,7 +13,12 @@ grep -q 'CPack Warning' "$work/cpack.log" && { cat "$work/cpack.log"; fail "cpac
 main=$(ls "$work"/quorin-tamblex_*.deb) lib=$(ls "$work"/libcamrelay-client1_*.deb)
 dev=$(ls "$work"/libcamrelay-client-dev_*.deb)
 
-lintian --display-info "$main" "$lib" "$dev" 2>&1 | grep -v 'running with root privileges' >"$work/lintian.txt" || true
+# One lintian per package, side by side: together they take most of this test's time.
+for deb in "$main" "$lib" "$dev"; do
+  lintian --display-info "$deb" >"$work/$(basename "$deb").lintian" 2>&1 &
+done
+wait
+cat "$work"/*.lintian | grep -v 'running with root privileges' >"$work/lintian.txt" || true
 if grep -E '^(E|W): |hardening' "$work/lintian.txt"; then fail "lintian found the above"; fi
 
 contents() { dpkg-deb -c "$1" | awk '{ print $6 }' | sed 's|^\./|/|'; }

@@ -2,7 +2,10 @@
 // it adds a caption leaves the captions acknowledged before readable at their positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <map>
 #include <sstream>
 
@@ -83,9 +86,8 @@ Probed Probe(const std::string& path)
     return p;
 }
 
-void ExpectAcknowledgedCaptionsReadable(const std::string& path, const Acknowledged& acks, const std::string& where)
+void ExpectAcknowledgedCaptionsReadable(const Probed& probed, const Acknowledged& acks, const std::string& where)
 {
-    const Probed probed = Probe(path);
     EXPECT_GE(probed.frames, size_t(acks.frames)) << where;
     for (const auto& [position, texts] : acks.captions) {
         const TextSample* found = nullptr;
@@ -97,6 +99,27 @@ void ExpectAcknowledgedCaptionsReadable(const std::string& path, const Acknowled
         EXPECT_EQ(std::vector<std::string>(found->lines.begin(), found->lines.begin() + long(texts.size())), texts)
             << where << " at " << position;
     }
+}
+
+// One run of the recorder killed just before the n-th call of one kind, and what was left.
+struct KilledRun {
+    std::string inject;
+    Acknowledged acks;
+    Probed probed;
+};
+
+KilledRun RunKilled(const std::string& dir, const std::string& call, int n)
+{
+    KilledRun run;
+    const std::string path = dir + "/" + call + "-" + std::to_string(n) + ".avi";
+    run.inject = "inject=" + call + ":signal=KILL:when=" + std::to_string(n);
+    // The leak checker of a sanitizer build cannot run under ptrace: it is off in the traced recorder.
+    const ToolResult r = avi_check::Run({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o", "/dev/null",
+                                         "-e", "trace=" + call, "-e", run.inject, CAPTION_RECORDER, path});
+    run.acks = ParseAcks(r.out);
+    if (!run.acks.done && (run.acks.frames > 0 || !run.acks.captions.empty())) run.probed = Probe(path);
+    std::filesystem::remove(path);
+    return run;
 }
 
 }  // namespace
@@ -130,28 +153,33 @@ TEST(CaptionKillTest, CaptionsOfOnePositionShareItsSample)
     EXPECT_EQ(oldChunks, 1u);
 }
 
-// Killed just before the n-th call of each kind that changes the file.
+// Killed just before the n-th call of each kind that changes the file; the kill points of one
+// batch run side by side.
 TEST(CaptionKillTest, AKillWhileACaptionIsAddedKeepsTheEarlierOnes)
 {
     if (avi_check::Run({"strace", "-qq", "-o", "/dev/null", "true"}).exitCode != 0)
         GTEST_SKIP() << "strace cannot trace here";
     testing_support::TempDir dir;
+    const int batch = int(std::max(4u, std::thread::hardware_concurrency()));
     int kills = 0;
-    for (const char* call : {"pwrite64", "pwritev", "ftruncate"}) {
-        for (int n = 1;; ++n) {
-            const std::string path = dir.File(std::string(call) + "-" + std::to_string(n) + ".avi");
-            const std::string inject = std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(n);
-            // The leak checker of a sanitizer build cannot run under ptrace: it is off in the traced recorder.
-            const ToolResult r = avi_check::Run({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o",
-                                                 "/dev/null", "-e", std::string("trace=") + call, "-e", inject,
-                                                 CAPTION_RECORDER, path});
-            const Acknowledged acks = ParseAcks(r.out);
-            if (acks.done) break;
-            ++kills;
-            if (acks.frames == 0 && acks.captions.empty()) continue;
-            ExpectAcknowledgedCaptionsReadable(path, acks, inject);
-            std::filesystem::remove(path);
-            ASSERT_LT(n, 1000) << "the recorder never finished";
+    for (const std::string call : {"pwrite64", "pwritev", "ftruncate"}) {
+        bool finished = false;
+        for (int first = 1; !finished; first += batch) {
+            ASSERT_LT(first, 1000) << "the recorder never finished";
+            std::vector<std::future<KilledRun>> runs;
+            for (int n = first; n < first + batch; ++n)
+                runs.push_back(std::async(std::launch::async, RunKilled, dir.path().string(), call, n));
+            for (auto& pending : runs) {
+                const KilledRun run = pending.get();
+                if (run.acks.done) {
+                    finished = true;  // the later kill points of this batch are past the last call too
+                    continue;
+                }
+                if (finished) continue;
+                ++kills;
+                if (run.acks.frames == 0 && run.acks.captions.empty()) continue;
+                ExpectAcknowledgedCaptionsReadable(run.probed, run.acks, run.inject);
+            }
         }
     }
     std::printf("killed the recorder at %d calls\n", kills);
