@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The demo's flow in a folder of its own, every file then judged by sealcheck and ffprobe.
+# The demo's flow in a folder of its own, every file then judged by sealcheck and ffprobe, and
+# its captions as camcaptions prints them.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -21,7 +22,21 @@ for f in "${files[@]}"; do
   # The seal follows the recording: every frame still decodes.
   errors=$(ffmpeg -nostdin -v error -i "$f" -f null - 2>&1)
   [ -z "$errors" ] || { echo "$f: $errors"; exit 1; }
+  # camcaptions on the sealed recording: one cue per caption, at the times ffprobe reads from the
+  # recording, in SRT that ffmpeg reads.
+  "$build/bin/camcaptions" "$f" >"$work/cues.srt"
+  errors=$(ffmpeg -nostdin -v error -i "$work/cues.srt" -map 0 -c copy -f null - 2>&1)
+  [ -z "$errors" ] || { echo "$f: $errors"; exit 1; }
+  # Caption packets of the recording (pts in tenths of a second) against the cues' starts (ms).
+  ffprobe -v error -select_streams s -show_entries packet=pts -of csv=p=0 "$f" | awk '{ print $1 * 100 }' \
+    >"$work/expected.txt"
+  ffprobe -v error -show_entries packet=pts -of csv=p=0 "$work/cues.srt" >"$work/cues.txt"
+  [ "$(wc -l <"$work/cues.txt")" -eq 50 ] || { echo "$f: $(wc -l <"$work/cues.txt") cues"; exit 1; }
+  cmp -s "$work/expected.txt" "$work/cues.txt" || {
+    echo "$f: cue times differ"; diff "$work/expected.txt" "$work/cues.txt"; exit 1; }
+  "$build/bin/camcaptions" --json "$f" | jq -e -s 'length == 50 and (.[-1].end == 5)' >/dev/null ||
+    { echo "$f: JSON cues"; "$build/bin/camcaptions" --json "$f" | tail -2; exit 1; }
 done
 [ ! -s "$work/demo/camrelay-boxes.txt" ] && [ ! -s "$work/demo/mesker-boxes.txt" ] || {
   echo "unexpected boxes:"; cat "$work"/demo/*-boxes.txt; exit 1; }
-echo "demo flow: two recordings, both sealed and GOOD"
+echo "demo flow: two recordings, both sealed and GOOD, 50 caption cues each"
