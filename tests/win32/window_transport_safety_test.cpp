@@ -261,3 +261,34 @@ TEST(UnsafeRuntimeFolder, NoWindowIsMadeReachableAndFindingSaysWhy)
 }
 
 }  // namespace
+
+// A client that sends and never reads its replies cannot stall the window: once its replies
+// back up, its connection ends, and other clients are served all along.
+TEST(NonReadingPeer, LosesItsConnectionWhileOtherClientsAreServed)
+{
+    PrivateRuntimeFolder runtime;
+    ServedHost served("Camrelay", [](const WindowMessage& m, bool) { return m.lParam; });
+    win32::UniqueFd flood = RawConnect(served.host().SocketPath());
+    ASSERT_TRUE(flood.Valid());
+    const auto frame = SendFrame(kNumbers);
+    bool ended = false;
+    for (int i = 0; i < 100000 && !ended; ++i) {
+        const ssize_t n = ::send(flood.Get(), frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EAGAIN) {
+            pollfd entry{flood.Get(), POLLOUT, 0};
+            ::poll(&entry, 1, 1000);
+        } else if (n < 0) {
+            ended = errno == EPIPE || errno == ECONNRESET;
+            ASSERT_TRUE(ended) << std::strerror(errno);
+        }
+        if (i % 1000 == 0) {
+            LRESULT result = 0;
+            ASSERT_TRUE(win32::SendWindowMessage(served.Address(), {kNumbers, 0, i}, &result, 5000));
+            EXPECT_EQ(result, i);
+        }
+    }
+    EXPECT_TRUE(ended) << "the window kept a client that never reads";
+    LRESULT result = 0;
+    ASSERT_TRUE(win32::SendWindowMessage(served.Address(), {kNumbers, 0, 7}, &result, 5000));
+    EXPECT_EQ(result, 7);
+}
