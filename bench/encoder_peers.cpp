@@ -12,10 +12,12 @@ extern "C" {
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <libyuv/convert.h>
@@ -30,6 +32,7 @@ constexpr int kCameras = 32;
 // none added at scene changes, one thread.
 constexpr int kQuantiser = 5;
 constexpr int kKeyFrameEvery = 20;
+constexpr auto kPeriod = std::chrono::milliseconds(100);  // 10 frames per second
 
 [[noreturn]] void Fail(const std::string& why)
 {
@@ -162,6 +165,28 @@ double LimitCpuPerFrameUs(int framesPerCamera)
     for (int n = 0; n < framesPerCamera; ++n)
         for (int cam = 0; cam < kCameras; ++cam) {
             scenes[size_t(cam)].BottomUp(n, image.data());
+            const double cpu0 = ThreadCpuSeconds();
+            Encode(*encoders[size_t(cam)], image.data(), n);
+            cpu += ThreadCpuSeconds() - cpu0;
+        }
+    return cpu / (double(framesPerCamera) * kCameras) * 1e6;
+}
+
+double PacedLimitCpuPerFrameUs(int framesPerCamera)
+{
+    std::vector<std::unique_ptr<Encoder>> encoders;
+    std::vector<CameraScene> scenes;
+    for (int cam = 0; cam < kCameras; ++cam) {
+        encoders.push_back(OpenEncoder());
+        scenes.emplace_back(cam);
+    }
+    std::vector<uint8_t> image(CameraScene::kImageBytes);
+    double cpu = 0;
+    const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
+    for (int n = 0; n < framesPerCamera; ++n)
+        for (int cam = 0; cam < kCameras; ++cam) {
+            scenes[size_t(cam)].BottomUp(n, image.data());
+            std::this_thread::sleep_until(start + kPeriod * n + kPeriod * cam / kCameras);
             const double cpu0 = ThreadCpuSeconds();
             Encode(*encoders[size_t(cam)], image.data(), n);
             cpu += ThreadCpuSeconds() - cpu0;

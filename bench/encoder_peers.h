@@ -8,8 +8,12 @@
 
 namespace bench {
 
-// CPU per frame of the conversion and encoding alone, cameras taken in turn.
+// CPU per frame of the conversion and encoding alone, cameras taken in turn without a pause.
 double LimitCpuPerFrameUs(int framesPerCamera);
+// The same, each frame at its camera's tick of 10 frames per second with the phases spread over
+// the period, as Camrelay's paced runs receive them: what the encoding alone costs when the
+// caches have cooled between frames.
+double PacedLimitCpuPerFrameUs(int framesPerCamera);
 
 struct FfmpegFigures {
     double cpuPerFrameUs = 0;         // the 32 processes' whole CPU time, their start-up included

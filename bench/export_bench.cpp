@@ -2,15 +2,17 @@
 // run: 32 controllers (the client library, one thread each) pace their cameras at 10 frames per
 // second with frames that look like a camera's (bench/camera_scene.h), with their phases spread
 // over the period or aligned, and with the recordings' syncs as they come or each slowed by
-// 500 ms. The same frames are encoded by the compute limit (libyuv + libavcodec alone) and by
-// 32 separate `ffmpeg -threads 1` streams. Every kind of run is repeated in each round, the
+// 500 ms. The same frames are encoded by the compute limit (libyuv + libavcodec alone, paced as
+// the cameras and back to back) and by 32 separate `ffmpeg -threads 1` streams. Every kind of run is repeated in each round, the
 // rounds interleave them in a turning order, and each figure is printed as the median over the
 // rounds with its spread (least-most); CPU ratios pair the runs of one round.
 //
-// Usage: export_bench [--rounds N] [--seconds S] [--tmpfs DIR]
+// Usage: export_bench [--rounds N] [--seconds S] [--tmpfs DIR] [--program CAMRELAY]
 //   N rounds (default 5) of S seconds of pacing per run (default 8). The station folder (the
 //   exchange files) is below TMPDIR, else /tmp, and once per round on a tmpfs (DIR, default
 //   $XDG_RUNTIME_DIR when it is one, else /dev/shm); the recordings are below TMPDIR always.
+//   CAMRELAY is the program measured, by default the one beside this one; with LD_LIBRARY_PATH
+//   another build's client library is measured, so two builds can be compared.
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -78,6 +80,7 @@ struct Options {
     int rounds = 5;
     double seconds = 8;
     std::string tmpfs;
+    std::string program;
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -89,7 +92,8 @@ Options ParseOptions(int argc, char** argv)
         if (arg == "--rounds" && value) o.rounds = std::max(1, std::atoi(value)), ++i;
         else if (arg == "--seconds" && value) o.seconds = std::max(1.0, std::atof(value)), ++i;
         else if (arg == "--tmpfs" && value) o.tmpfs = value, ++i;
-        else Fail("usage: export_bench [--rounds N] [--seconds S] [--tmpfs DIR]");
+        else if (arg == "--program" && value) o.program = value, ++i;
+        else Fail("usage: export_bench [--rounds N] [--seconds S] [--tmpfs DIR] [--program CAMRELAY]");
     }
     if (o.tmpfs.empty()) {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -118,8 +122,9 @@ struct Series {
 
 struct Results {
     std::map<std::string, Series> paced;
-    std::vector<double> limit, ffmpeg, ffmpegStartUp, writeOnceDisk, writeOnceTmpfs;
-    std::vector<double> ratio, ratioTmpfs;  // Camrelay / limit within a round
+    std::vector<double> limit, pacedLimit, ffmpeg, ffmpegStartUp, writeOnceDisk, writeOnceTmpfs;
+    // Camrelay (spread) / the limit within a round: paced as Camrelay was, and back to back.
+    std::vector<double> ratio, ratioTmpfs, ratioBackToBack, ratioBackToBackTmpfs;
 };
 
 void PrintLine(const char* what, const std::vector<double>& values, int digits = 0, const char* unit = "")
@@ -137,16 +142,20 @@ void Print(const Options& o, const Results& r, int framesPerCamera)
     std::printf("\nCPU per frame, us (median and spread over %d rounds)\n", o.rounds);
     PrintLine("Camrelay, station on disk", r.paced.at("spread").cpu);
     PrintLine("Camrelay, station on tmpfs", r.paced.at("spread, station on tmpfs").cpu);
-    PrintLine("libyuv + libavcodec alone (the limit)", r.limit);
+    PrintLine("the limit, paced as the cameras", r.pacedLimit);
+    PrintLine("the limit, back to back", r.limit);
     PrintLine("32 x ffmpeg -threads 1, start-up in", r.ffmpeg);
     std::printf("  %-38s %s ms each, so %.0f us per frame of a %d-frame stream\n", "  of it, one ffmpeg's start-up",
                 bench::MedianAndSpread(r.ffmpegStartUp, 0).c_str(),
                 bench::Median(r.ffmpegStartUp) * 1e3 / framesPerCamera, framesPerCamera);
-    const double ratio = bench::Median(r.ratio), ratioTmpfs = bench::Median(r.ratioTmpfs);
-    std::printf("  %-38s %s   (goal <= %.2f: %s)\n", "Camrelay / limit, station on disk",
-                bench::MedianAndSpread(r.ratio, 2).c_str(), kCpuGoal, Verdict(ratio <= kCpuGoal));
-    std::printf("  %-38s %s   (goal <= %.2f: %s)\n", "Camrelay / limit, station on tmpfs",
-                bench::MedianAndSpread(r.ratioTmpfs, 2).c_str(), kCpuGoal, Verdict(ratioTmpfs <= kCpuGoal));
+    const auto ratioLine = [](const char* what, const std::vector<double>& ratios) {
+        std::printf("  %-38s %s   (goal <= %.2f: %s)\n", what, bench::MedianAndSpread(ratios, 2).c_str(), kCpuGoal,
+                    Verdict(bench::Median(ratios) <= kCpuGoal));
+    };
+    ratioLine("Camrelay / paced limit, station on disk", r.ratio);
+    ratioLine("Camrelay / paced limit, station on tmpfs", r.ratioTmpfs);
+    ratioLine("Camrelay / limit back to back, disk", r.ratioBackToBack);
+    ratioLine("Camrelay / limit back to back, tmpfs", r.ratioBackToBackTmpfs);
 
     std::printf("\nController (client library) CPU per frame request, us\n");
     const Series& disk = r.paced.at("spread");
@@ -185,7 +194,8 @@ int main(int argc, char** argv)
 {
     const Options o = ParseOptions(argc, argv);
     const std::string program =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Camrelay").string();
+        !o.program.empty() ? std::filesystem::absolute(o.program).string()
+                           : (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Camrelay").string();
     const char* tmp = std::getenv("TMPDIR");
     const std::string base = TempFolder(tmp && *tmp ? tmp : "/tmp", "export_bench");
     const std::string diskStation = base + "/station", recordings = base + "/recordings";
@@ -202,6 +212,7 @@ int main(int argc, char** argv)
                 o.rounds);
     std::printf("frames: 320x240 rooms with people walking, flicker and sensor noise; mpeg4 at quantiser 5, "
                 "a key frame every 20\n");
+    std::printf("program %s\n", program.c_str());
     std::printf("station on disk %s, on tmpfs %s; recordings %s\n", diskStation.c_str(), tmpfsStation.c_str(),
                 recordings.c_str());
     std::printf("load average at the start %s (%ld processors)\n", LoadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
@@ -210,7 +221,7 @@ int main(int argc, char** argv)
     Results r;
     for (int round = 0; round < o.rounds; ++round) {
         std::map<std::string, double> cpuOf;
-        double limit = 0;
+        double limit = 0, pacedLimit = 0;
         std::vector<std::function<void()>> steps;
         for (const Kind& k : kKinds)
             steps.push_back([&, k] {
@@ -235,7 +246,12 @@ int main(int argc, char** argv)
         steps.push_back([&] {
             limit = bench::LimitCpuPerFrameUs(framesPerCamera);
             r.limit.push_back(limit);
-            std::fprintf(stderr, "round %d limit %.0f us/frame\n", round, limit);
+            std::fprintf(stderr, "round %d limit back to back %.0f us/frame\n", round, limit);
+        });
+        steps.push_back([&] {
+            pacedLimit = bench::PacedLimitCpuPerFrameUs(framesPerCamera);
+            r.pacedLimit.push_back(pacedLimit);
+            std::fprintf(stderr, "round %d limit paced %.0f us/frame\n", round, pacedLimit);
         });
         steps.push_back([&] {
             const bench::FfmpegFigures f = bench::RunFfmpegStreams(framesPerCamera, recordings);
@@ -251,8 +267,10 @@ int main(int argc, char** argv)
             r.writeOnceTmpfs.push_back(bench::WriteOnceCpuUs(tmpfsStation, kWriteOnceSamples));
         });
         for (size_t i = 0; i < steps.size(); ++i) steps[TurningOrder(i, size_t(round), steps.size())]();
-        r.ratio.push_back(cpuOf["spread"] / limit);
-        r.ratioTmpfs.push_back(cpuOf["spread, station on tmpfs"] / limit);
+        r.ratio.push_back(cpuOf["spread"] / pacedLimit);
+        r.ratioTmpfs.push_back(cpuOf["spread, station on tmpfs"] / pacedLimit);
+        r.ratioBackToBack.push_back(cpuOf["spread"] / limit);
+        r.ratioBackToBackTmpfs.push_back(cpuOf["spread, station on tmpfs"] / limit);
     }
     std::printf("load average at the end   %s\n", LoadAverage().c_str());
     Print(o, r, framesPerCamera);
