@@ -78,4 +78,11 @@ ShareResult AcquireShareMode(int fd, unsigned access, unsigned deny)
     return ShareResult::kGranted;
 }
 
+void ReleaseShareMode(int fd)
+{
+    struct flock fl = ByteLock(F_UNLCK, kBase);
+    fl.l_len = 4;  // the access and denial bytes
+    fcntl(fd, F_OFD_SETLK, &fl);
+}
+
 }  // namespace win32
