@@ -3,6 +3,7 @@
 // an exception ends the handling of its message, and the window procedure reports it.
 #include "export/camrelay_dlg.h"
 #include "export/exchange_files.h"
+#include "export/sync_reports.h"
 #include "framework/file.h"
 
 namespace {
@@ -51,6 +52,12 @@ LRESULT CCamrelayDlg::OnCamWrite(WPARAM wParam, LPARAM lParam)
     CFileStatus status;
     // A closed camera leaves the exchange file as the controller wrote it.
     if (m_pCameras[nCamera] && CFile::GetStatus(strExchange.c_str(), status)) {
+        // A sync of the camera's file failed since its last request: this one stores nothing and
+        // reports the failure, so the controller learns of it and the operator sees it.
+        if (std::optional<vfw::Failure> failure = m_pCameras[nCamera]->TakeSyncFailure()) {
+            camrelay::WriteResult(strExchange, 0);
+            camrelay::ThrowSyncFailure(*failure);
+        }
         const LONG lWritten = WriteRequest(*m_pCameras[nCamera], strExchange, lParam, m_frameBits);
         camrelay::WriteResult(strExchange, lWritten);
         if (lParam == CAM_WRITE_FRAME && lWritten > 0) ++m_nFramesStored;
@@ -61,12 +68,16 @@ LRESULT CCamrelayDlg::OnCamWrite(WPARAM wParam, LPARAM lParam)
 
 LRESULT CCamrelayDlg::OnCamClose(WPARAM wParam, LPARAM)
 {
-    if (camrelay::IsCameraIndex(wParam)) ReleaseCamera(int(wParam));
+    if (!camrelay::IsCameraIndex(wParam) || !m_pCameras[wParam]) return 0;
+    // A controller that sent the request hears back once the file is durable; the other
+    // cameras are served meanwhile.
+    ReleaseCamera(int(wParam), win32::DeferReply());
     return 0;
 }
 
 void CCamrelayDlg::GuardDriveC(int nCamera)
 {
-    // The sample of this message is already in the file and its result in the exchange file.
-    if (camrelay::DriveRunsLow(m_freeSpaceOfDriveC)) OnCamClose(WPARAM(nCamera), 0);
+    // The sample of this message is already in the file and its result in the exchange file,
+    // whose sender is not kept waiting for the closed file to become durable.
+    if (camrelay::DriveRunsLow(m_freeSpaceOfDriveC)) ReleaseCamera(nCamera);
 }
