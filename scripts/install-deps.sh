@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libisal-dev
   rhash
   libgtest-dev
-  xvfb openbox x11-utils
+  xvfb xauth openbox x11-utils
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   # readers nobody here wrote, which the tests judge recordings, seals and packages with
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
