@@ -4,22 +4,21 @@
 #include "export/camrelay_dlg.h"
 #include "export/exchange_files.h"
 #include "export/sync_reports.h"
-#include "framework/file.h"
 
 namespace {
 
 // Serves one write request from the exchange file; returns the bytes the library reports as
 // written (0 when nothing was, or the request was malformed or of an unknown kind).
-LONG WriteRequest(AAviCvrtInst& camera, const CString& strExchange, LPARAM lKind, std::vector<BYTE>& frameBits)
+LONG WriteRequest(AAviCvrtInst& camera, camrelay::ExchangeFile& exchange, LPARAM lKind, std::vector<BYTE>& frameBits)
 {
     LONG lWritten = 0;
     if (lKind == CAM_WRITE_FRAME) {
-        const camrelay::FrameRequest frame = camrelay::ReadFrameRequest(strExchange, frameBits);
+        const camrelay::FrameRequest frame = exchange.ReadFrameRequest(frameBits);
         if (frame.complete) camera.WriteFrame(&frame.header, frameBits.data(), &lWritten);
         // Room for the camera's own frames is kept; room for a larger one goes back at once.
         if (frameBits.capacity() > camrelay::DefaultFrameFormat().biSizeImage) std::vector<BYTE>().swap(frameBits);
     } else if (lKind == CAM_WRITE_TEXT) {
-        camrelay::TextRequest text = camrelay::ReadTextRequest(strExchange);
+        camrelay::TextRequest text = exchange.ReadTextRequest();
         if (text.complete) camera.WriteText(text.text.data(), text.nLength, &lWritten);
     }
     // The writer's Boolean is not used: the bytes written tell.
@@ -48,18 +47,17 @@ LRESULT CCamrelayDlg::OnCamWrite(WPARAM wParam, LPARAM lParam)
 {
     if (!Serves(wParam)) return 0;
     const int nCamera = int(wParam);
-    const CString strExchange = camrelay::ExchangeFileName(nCamera);
-    CFileStatus status;
+    camrelay::ExchangeFile exchange;
     // A closed camera leaves the exchange file as the controller wrote it.
-    if (m_pCameras[nCamera] && CFile::GetStatus(strExchange.c_str(), status)) {
+    if (m_pCameras[nCamera] && exchange.Open(camrelay::ExchangeFileName(nCamera))) {
         // A sync of the camera's file failed since its last request: this one stores nothing and
         // reports the failure, so the controller learns of it and the operator sees it.
         if (std::optional<vfw::Failure> failure = m_pCameras[nCamera]->TakeSyncFailure()) {
-            camrelay::WriteResult(strExchange, 0);
+            exchange.WriteResult(0);
             camrelay::ThrowSyncFailure(*failure);
         }
-        const LONG lWritten = WriteRequest(*m_pCameras[nCamera], strExchange, lParam, m_frameBits);
-        camrelay::WriteResult(strExchange, lWritten);
+        const LONG lWritten = WriteRequest(*m_pCameras[nCamera], exchange, lParam, m_frameBits);
+        exchange.WriteResult(lWritten);
         if (lParam == CAM_WRITE_FRAME && lWritten > 0) ++m_nFramesStored;
     }
     GuardDriveC(nCamera);
