@@ -12,7 +12,9 @@
 //   exchange files) is below TMPDIR, else /tmp, and once per round on a tmpfs (DIR, default
 //   $XDG_RUNTIME_DIR when it is one, else /dev/shm); the recordings are below TMPDIR always.
 //   CAMRELAY is the program measured, by default the one beside this one; with LD_LIBRARY_PATH
-//   another build's client library is measured, so two builds can be compared.
+//   another build's client library is measured, so two builds can be compared. --only runs the
+//   paced runs of one kind ("spread", "aligned, syncs slowed 500 ms", ...) and prints their lines
+//   alone, to look into one with perf or strace.
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -37,7 +39,6 @@ constexpr long kTmpfsMagic = 0x01021994;
 constexpr double kCpuGoal = 1.10;           // Camrelay's CPU per frame against the limit's
 constexpr double kClientGoalUs = 20;         // the client library beyond writing the bytes once
 constexpr double kSpreadP99GoalMs = 5, kMaxGoalMs = 50;
-constexpr int kWriteOnceSamples = 2000;
 
 [[noreturn]] void Fail(const std::string& why)
 {
@@ -81,6 +82,7 @@ struct Options {
     double seconds = 8;
     std::string tmpfs;
     std::string program;
+    std::string only;  // one kind of paced run alone, to look into it
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -93,7 +95,8 @@ Options ParseOptions(int argc, char** argv)
         else if (arg == "--seconds" && value) o.seconds = std::max(1.0, std::atof(value)), ++i;
         else if (arg == "--tmpfs" && value) o.tmpfs = value, ++i;
         else if (arg == "--program" && value) o.program = value, ++i;
-        else Fail("usage: export_bench [--rounds N] [--seconds S] [--tmpfs DIR] [--program CAMRELAY]");
+        else if (arg == "--only" && value) o.only = value, ++i;
+        else Fail("usage: export_bench [--rounds N] [--seconds S] [--tmpfs DIR] [--program CAMRELAY] [--only KIND]");
     }
     if (o.tmpfs.empty()) {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -122,9 +125,11 @@ struct Series {
 
 struct Results {
     std::map<std::string, Series> paced;
-    std::vector<double> limit, pacedLimit, ffmpeg, ffmpegStartUp, writeOnceDisk, writeOnceTmpfs;
+    std::vector<double> limit, pacedLimit, ffmpeg, ffmpegStartUp, writeOnceDisk, writeOnceTmpfs, serveDisk, serveTmpfs;
     // Camrelay (spread) / the limit within a round: paced as Camrelay was, and back to back.
     std::vector<double> ratio, ratioTmpfs, ratioBackToBack, ratioBackToBackTmpfs;
+    // Camrelay (spread) / (paced limit + the least a service pays for the exchange file).
+    std::vector<double> ratioFloor, ratioFloorTmpfs;
 };
 
 void PrintLine(const char* what, const std::vector<double>& values, int digits = 0, const char* unit = "")
@@ -155,6 +160,11 @@ void Print(const Options& o, const Results& r, int framesPerCamera)
     ratioLine("Camrelay / paced limit, station on disk", r.ratio);
     ratioLine("Camrelay / paced limit, station on tmpfs", r.ratioTmpfs);
     ratioLine("Camrelay / limit back to back, disk", r.ratioBackToBack);
+    PrintLine("the exchange file's least, station on disk", r.serveDisk);
+    PrintLine("the exchange file's least, on tmpfs", r.serveTmpfs);
+    std::printf("  %-38s %s\n", "Camrelay / (paced limit + that), disk", bench::MedianAndSpread(r.ratioFloor, 2).c_str());
+    std::printf("  %-38s %s\n", "Camrelay / (paced limit + that), tmpfs",
+                bench::MedianAndSpread(r.ratioFloorTmpfs, 2).c_str());
     ratioLine("Camrelay / limit back to back, tmpfs", r.ratioBackToBackTmpfs);
 
     std::printf("\nController (client library) CPU per frame request, us\n");
@@ -223,7 +233,8 @@ int main(int argc, char** argv)
         std::map<std::string, double> cpuOf;
         double limit = 0, pacedLimit = 0;
         std::vector<std::function<void()>> steps;
-        for (const Kind& k : kKinds)
+        for (const Kind& k : kKinds) {
+            if (!o.only.empty() && o.only != k.name) continue;
             steps.push_back([&, k] {
                 bench::PacedRun run{program, k.onTmpfs ? tmpfsStation : diskStation, recordings,
                                     "r" + std::to_string(round), o.seconds, k.aligned, k.slowSyncs};
@@ -243,6 +254,11 @@ int main(int argc, char** argv)
                 std::filesystem::remove_all(recordings);
                 std::filesystem::create_directory(recordings);
             });
+        }
+        if (!o.only.empty()) {
+            for (auto& step : steps) step();
+            continue;
+        }
         steps.push_back([&] {
             limit = bench::LimitCpuPerFrameUs(framesPerCamera);
             r.limit.push_back(limit);
@@ -263,17 +279,25 @@ int main(int argc, char** argv)
             std::filesystem::create_directory(recordings);
         });
         steps.push_back([&] {
-            r.writeOnceDisk.push_back(bench::WriteOnceCpuUs(diskStation, kWriteOnceSamples));
-            r.writeOnceTmpfs.push_back(bench::WriteOnceCpuUs(tmpfsStation, kWriteOnceSamples));
+            const bench::ExchangeFloor disk = bench::PacedExchangeFloor(diskStation, o.seconds / 2);
+            const bench::ExchangeFloor tmpfs = bench::PacedExchangeFloor(tmpfsStation, o.seconds / 2);
+            r.writeOnceDisk.push_back(disk.writeOnceUs);
+            r.writeOnceTmpfs.push_back(tmpfs.writeOnceUs);
+            r.serveDisk.push_back(disk.serveUs);
+            r.serveTmpfs.push_back(tmpfs.serveUs);
+            std::fprintf(stderr, "round %d exchange file: write once %.0f/%.0f us, serve %.0f/%.0f us (disk/tmpfs)\n",
+                         round, disk.writeOnceUs, tmpfs.writeOnceUs, disk.serveUs, tmpfs.serveUs);
         });
         for (size_t i = 0; i < steps.size(); ++i) steps[TurningOrder(i, size_t(round), steps.size())]();
         r.ratio.push_back(cpuOf["spread"] / pacedLimit);
         r.ratioTmpfs.push_back(cpuOf["spread, station on tmpfs"] / pacedLimit);
+        r.ratioFloor.push_back(cpuOf["spread"] / (pacedLimit + r.serveDisk.back()));
+        r.ratioFloorTmpfs.push_back(cpuOf["spread, station on tmpfs"] / (pacedLimit + r.serveTmpfs.back()));
         r.ratioBackToBack.push_back(cpuOf["spread"] / limit);
         r.ratioBackToBackTmpfs.push_back(cpuOf["spread, station on tmpfs"] / limit);
     }
     std::printf("load average at the end   %s\n", LoadAverage().c_str());
-    Print(o, r, framesPerCamera);
+    if (o.only.empty()) Print(o, r, framesPerCamera);
     std::filesystem::remove_all(base);
     std::filesystem::remove_all(tmpfsStation);
     return 0;

@@ -57,8 +57,10 @@ bool WriteAllAt(int fd, iovec* pieces, int count)
 
 bool WriteExchangeFile(const std::string& path, const Request& request, std::string* error)
 {
-    // No O_TRUNC: nothing is emptied before it is known to be a plain file.
-    win32::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | kSafeOpen, 0600));
+    // No O_TRUNC: nothing is emptied before it is known to be a plain file. Created only when
+    // missing: an open that may create locks the folder against every other opener in it.
+    win32::UniqueFd fd(::open(path.c_str(), O_WRONLY | kSafeOpen));
+    if (!fd.Valid() && errno == ENOENT) fd.Reset(::open(path.c_str(), O_WRONLY | O_CREAT | kSafeOpen, 0600));
     if (!fd.Valid()) return win32::Fail(error, win32::ErrnoText("open", path, errno));
     struct stat st {};
     if (!IsPlainFile(fd.Get(), path, &st, error)) return false;
