@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 #include "platform/vfw/failure.h"
 #include "platform/win32/little_endian.h"
@@ -110,18 +111,76 @@ bool FileSink::Append(const std::vector<uint8_t>& bytes)
     return Append({iovec{const_cast<uint8_t*>(bytes.data()), bytes.size()}});
 }
 
-bool FileSink::Overwrite(uint64_t at, const void* data, size_t size)
+bool FileSink::WriteAt(uint64_t at, const void* data, size_t size)
 {
     if (m_fd < 0) return Fail("write", EBADF);
     const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = win32::RetryOnInterrupt([&] { return ::pwrite(m_fd, p, size, off_t(at)); });
+    for (uint64_t to = at; size > 0;) {
+        const ssize_t n = win32::RetryOnInterrupt([&] { return ::pwrite(m_fd, p, size, off_t(to)); });
         if (n <= 0) return Fail("write", n < 0 ? errno : ENOSPC);
         p += n;
-        at += uint64_t(n);
+        to += uint64_t(n);
         size -= size_t(n);
+        if (to > m_end) m_end = to;
     }
-    if (at > m_end) m_end = at;
+    return true;
+}
+
+bool FileSink::Overwrite(uint64_t at, const void* data, size_t size)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (m_batching && InHead(at, size)) {
+        m_batch.push_back({at, std::vector<uint8_t>(bytes, bytes + size)});
+        return true;
+    }
+    if (!WriteAt(at, data, size)) return false;
+    if (at < m_head.size()) std::copy_n(bytes, std::min<uint64_t>(size, m_head.size() - at), m_head.begin() + ptrdiff_t(at));
+    return true;
+}
+
+void FileSink::KeepHead(const std::vector<uint8_t>& bytes)
+{
+    m_head = bytes;
+}
+
+void FileSink::BeginBatch()
+{
+    m_batching = true;
+    m_batch.clear();
+}
+
+void FileSink::DropBatch()
+{
+    m_batching = false;
+    m_batch.clear();
+}
+
+// Patches closer than this to each other go out in one write, with the head's bytes between.
+constexpr uint64_t kBatchGap = 512;
+
+bool FileSink::CommitBatch()
+{
+    m_batching = false;
+    const std::vector<Patch> batch = std::exchange(m_batch, {});
+    std::vector<size_t> byPlace(batch.size());
+    for (size_t i = 0; i < byPlace.size(); ++i) byPlace[i] = i;
+    std::sort(byPlace.begin(), byPlace.end(), [&](size_t a, size_t b) { return batch[a].at < batch[b].at; });
+    for (size_t first = 0; first < byPlace.size();) {
+        uint64_t from = batch[byPlace[first]].at, to = from;
+        std::vector<size_t> run;
+        size_t next = first;
+        for (; next < byPlace.size() && batch[byPlace[next]].at <= to + kBatchGap; ++next) {
+            const Patch& p = batch[byPlace[next]];
+            to = std::max<uint64_t>(to, p.at + p.bytes.size());
+            run.push_back(byPlace[next]);
+        }
+        std::sort(run.begin(), run.end());  // in the order written, so a later patch wins
+        std::vector<uint8_t> bytes(m_head.begin() + ptrdiff_t(from), m_head.begin() + ptrdiff_t(to));
+        for (size_t i : run) std::copy(batch[i].bytes.begin(), batch[i].bytes.end(), bytes.begin() + ptrdiff_t(batch[i].at - from));
+        if (!WriteAt(from, bytes.data(), bytes.size())) return false;
+        std::copy(bytes.begin(), bytes.end(), m_head.begin() + ptrdiff_t(from));
+        first = next;
+    }
     return true;
 }
 
