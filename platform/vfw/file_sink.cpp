@@ -129,8 +129,11 @@ bool FileSink::WriteAt(uint64_t at, const void* data, size_t size)
 bool FileSink::Overwrite(uint64_t at, const void* data, size_t size)
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    if (m_batching && InHead(at, size)) {
-        m_batch.push_back({at, std::vector<uint8_t>(bytes, bytes + size)});
+    if (m_batching && InHead(at, size) && size <= sizeof(Patch::bytes)) {
+        Patch& patch = m_batch.emplace_back();
+        patch.at = at;
+        patch.size = uint8_t(size);
+        std::copy_n(bytes, size, patch.bytes);
         return true;
     }
     if (!WriteAt(at, data, size)) return false;
@@ -161,27 +164,30 @@ constexpr uint64_t kBatchGap = 512;
 bool FileSink::CommitBatch()
 {
     m_batching = false;
-    const std::vector<Patch> batch = std::exchange(m_batch, {});
-    std::vector<size_t> byPlace(batch.size());
-    for (size_t i = 0; i < byPlace.size(); ++i) byPlace[i] = i;
-    std::sort(byPlace.begin(), byPlace.end(), [&](size_t a, size_t b) { return batch[a].at < batch[b].at; });
-    for (size_t first = 0; first < byPlace.size();) {
-        uint64_t from = batch[byPlace[first]].at, to = from;
-        std::vector<size_t> run;
+    m_byPlace.resize(m_batch.size());
+    for (size_t i = 0; i < m_byPlace.size(); ++i) m_byPlace[i] = i;
+    std::sort(m_byPlace.begin(), m_byPlace.end(), [&](size_t a, size_t b) { return m_batch[a].at < m_batch[b].at; });
+    bool ok = true;
+    for (size_t first = 0; ok && first < m_byPlace.size();) {
+        const uint64_t from = m_batch[m_byPlace[first]].at;
+        uint64_t to = from;
+        m_run.clear();
         size_t next = first;
-        for (; next < byPlace.size() && batch[byPlace[next]].at <= to + kBatchGap; ++next) {
-            const Patch& p = batch[byPlace[next]];
-            to = std::max<uint64_t>(to, p.at + p.bytes.size());
-            run.push_back(byPlace[next]);
+        for (; next < m_byPlace.size() && m_batch[m_byPlace[next]].at <= to + kBatchGap; ++next) {
+            const Patch& p = m_batch[m_byPlace[next]];
+            to = std::max<uint64_t>(to, p.at + p.size);
+            m_run.push_back(m_byPlace[next]);
         }
-        std::sort(run.begin(), run.end());  // in the order written, so a later patch wins
-        std::vector<uint8_t> bytes(m_head.begin() + ptrdiff_t(from), m_head.begin() + ptrdiff_t(to));
-        for (size_t i : run) std::copy(batch[i].bytes.begin(), batch[i].bytes.end(), bytes.begin() + ptrdiff_t(batch[i].at - from));
-        if (!WriteAt(from, bytes.data(), bytes.size())) return false;
-        std::copy(bytes.begin(), bytes.end(), m_head.begin() + ptrdiff_t(from));
+        std::sort(m_run.begin(), m_run.end());  // in the order written, so a later patch wins
+        m_runBytes.assign(m_head.begin() + ptrdiff_t(from), m_head.begin() + ptrdiff_t(to));
+        for (size_t i : m_run)
+            std::copy_n(m_batch[i].bytes, m_batch[i].size, m_runBytes.begin() + ptrdiff_t(m_batch[i].at - from));
+        ok = WriteAt(from, m_runBytes.data(), m_runBytes.size());
+        if (ok) std::copy(m_runBytes.begin(), m_runBytes.end(), m_head.begin() + ptrdiff_t(from));
         first = next;
     }
-    return true;
+    m_batch.clear();
+    return ok;
 }
 
 bool FileSink::Read(uint64_t at, void* data, size_t size)

@@ -61,7 +61,8 @@ private:
 
     struct Patch {
         uint64_t at;
-        std::vector<uint8_t> bytes;
+        uint8_t size;
+        uint8_t bytes[16];  // a field, or a super-index entry
     };
     bool WriteAt(uint64_t at, const void* data, size_t size);
     bool InHead(uint64_t at, size_t size) const { return at + size <= m_head.size(); }
@@ -70,7 +71,9 @@ private:
     int m_folderFd = -1;
     std::vector<uint8_t> m_head;  // as on disk
     bool m_batching = false;
-    std::vector<Patch> m_batch;
+    std::vector<Patch> m_batch;  // kept, as the room below, so that a batch allocates nothing
+    std::vector<size_t> m_byPlace, m_run;
+    std::vector<uint8_t> m_runBytes;
     uint64_t m_end = 0;
     std::string m_path;
 };
