@@ -2,8 +2,9 @@
 // run: 32 controllers (the client library, one thread each) pace their cameras at 10 frames per
 // second with frames that look like a camera's (bench/camera_scene.h), with their phases spread
 // over the period or aligned, and with the recordings' syncs as they come or each slowed by
-// 500 ms. The same frames are encoded by the compute limit (libyuv + libavcodec alone, paced as
-// the cameras and back to back) and by 32 separate `ffmpeg -threads 1` streams. Every kind of run is repeated in each round, the
+// 500 ms. The same frames are encoded by the compute limit (libyuv + libavcodec alone, back to
+// back, and paced as the cameras beside the exchange file's own work paced as the controllers)
+// and by 32 separate `ffmpeg -threads 1` streams. Every kind of run is repeated in each round, the
 // rounds interleave them in a turning order, and each figure is printed as the median over the
 // rounds with its spread (least-most); CPU ratios pair the runs of one round.
 //
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <numeric>
 #include <string>
@@ -125,7 +127,7 @@ struct Series {
 
 struct Results {
     std::map<std::string, Series> paced;
-    std::vector<double> limit, pacedLimit, ffmpeg, ffmpegStartUp, writeOnceDisk, writeOnceTmpfs, serveDisk, serveTmpfs;
+    std::vector<double> limit, pacedLimit, pacedLimitTmpfs, ffmpeg, ffmpegStartUp, writeOnceDisk, writeOnceTmpfs, serveDisk, serveTmpfs;
     // Camrelay (spread) / the limit within a round: paced as Camrelay was, and back to back.
     std::vector<double> ratio, ratioTmpfs, ratioBackToBack, ratioBackToBackTmpfs;
     // Camrelay (spread) / (paced limit + the least a service pays for the exchange file).
@@ -147,7 +149,8 @@ void Print(const Options& o, const Results& r, int framesPerCamera)
     std::printf("\nCPU per frame, us (median and spread over %d rounds)\n", o.rounds);
     PrintLine("Camrelay, station on disk", r.paced.at("spread").cpu);
     PrintLine("Camrelay, station on tmpfs", r.paced.at("spread, station on tmpfs").cpu);
-    PrintLine("the limit, paced as the cameras", r.pacedLimit);
+    PrintLine("the limit, paced (beside the disk's)", r.pacedLimit);
+    PrintLine("the limit, paced (beside tmpfs's)", r.pacedLimitTmpfs);
     PrintLine("the limit, back to back", r.limit);
     PrintLine("32 x ffmpeg -threads 1, start-up in", r.ffmpeg);
     std::printf("  %-38s %s ms each, so %.0f us per frame of a %d-frame stream\n", "  of it, one ffmpeg's start-up",
@@ -231,7 +234,7 @@ int main(int argc, char** argv)
     Results r;
     for (int round = 0; round < o.rounds; ++round) {
         std::map<std::string, double> cpuOf;
-        double limit = 0, pacedLimit = 0;
+        double limit = 0, pacedLimit = 0, pacedLimitTmpfs = 0;
         std::vector<std::function<void()>> steps;
         for (const Kind& k : kKinds) {
             if (!o.only.empty() && o.only != k.name) continue;
@@ -264,10 +267,31 @@ int main(int argc, char** argv)
             r.limit.push_back(limit);
             std::fprintf(stderr, "round %d limit back to back %.0f us/frame\n", round, limit);
         });
+        // The limit paced as the cameras, beside the exchange file's own work paced as the
+        // controllers: each loads the machine as the other does in a paced run of Camrelay.
+        const auto limitBesideFloor = [&](const std::string& station, bench::ExchangeFloor& floor) {
+            auto beside = std::async(std::launch::async, [&] { return bench::PacedExchangeFloor(station, o.seconds); });
+            const double paced = bench::PacedLimitCpuPerFrameUs(framesPerCamera);
+            floor = beside.get();
+            return paced;
+        };
         steps.push_back([&] {
-            pacedLimit = bench::PacedLimitCpuPerFrameUs(framesPerCamera);
+            bench::ExchangeFloor disk;
+            pacedLimit = limitBesideFloor(diskStation, disk);
             r.pacedLimit.push_back(pacedLimit);
-            std::fprintf(stderr, "round %d limit paced %.0f us/frame\n", round, pacedLimit);
+            r.writeOnceDisk.push_back(disk.writeOnceUs);
+            r.serveDisk.push_back(disk.serveUs);
+            std::fprintf(stderr, "round %d limit paced %.0f us/frame; beside it, station on disk: write once %.0f us, "
+                         "serve %.0f us\n", round, pacedLimit, disk.writeOnceUs, disk.serveUs);
+        });
+        steps.push_back([&] {
+            bench::ExchangeFloor tmpfs;
+            pacedLimitTmpfs = limitBesideFloor(tmpfsStation, tmpfs);
+            r.pacedLimitTmpfs.push_back(pacedLimitTmpfs);
+            r.writeOnceTmpfs.push_back(tmpfs.writeOnceUs);
+            r.serveTmpfs.push_back(tmpfs.serveUs);
+            std::fprintf(stderr, "round %d limit paced %.0f us/frame; beside it, station on tmpfs: write once %.0f us, "
+                         "serve %.0f us\n", round, pacedLimitTmpfs, tmpfs.writeOnceUs, tmpfs.serveUs);
         });
         steps.push_back([&] {
             const bench::FfmpegFigures f = bench::RunFfmpegStreams(framesPerCamera, recordings);
@@ -278,21 +302,11 @@ int main(int argc, char** argv)
             std::filesystem::remove_all(recordings);
             std::filesystem::create_directory(recordings);
         });
-        steps.push_back([&] {
-            const bench::ExchangeFloor disk = bench::PacedExchangeFloor(diskStation, o.seconds / 2);
-            const bench::ExchangeFloor tmpfs = bench::PacedExchangeFloor(tmpfsStation, o.seconds / 2);
-            r.writeOnceDisk.push_back(disk.writeOnceUs);
-            r.writeOnceTmpfs.push_back(tmpfs.writeOnceUs);
-            r.serveDisk.push_back(disk.serveUs);
-            r.serveTmpfs.push_back(tmpfs.serveUs);
-            std::fprintf(stderr, "round %d exchange file: write once %.0f/%.0f us, serve %.0f/%.0f us (disk/tmpfs)\n",
-                         round, disk.writeOnceUs, tmpfs.writeOnceUs, disk.serveUs, tmpfs.serveUs);
-        });
         for (size_t i = 0; i < steps.size(); ++i) steps[TurningOrder(i, size_t(round), steps.size())]();
         r.ratio.push_back(cpuOf["spread"] / pacedLimit);
-        r.ratioTmpfs.push_back(cpuOf["spread, station on tmpfs"] / pacedLimit);
+        r.ratioTmpfs.push_back(cpuOf["spread, station on tmpfs"] / pacedLimitTmpfs);
         r.ratioFloor.push_back(cpuOf["spread"] / (pacedLimit + r.serveDisk.back()));
-        r.ratioFloorTmpfs.push_back(cpuOf["spread, station on tmpfs"] / (pacedLimit + r.serveTmpfs.back()));
+        r.ratioFloorTmpfs.push_back(cpuOf["spread, station on tmpfs"] / (pacedLimitTmpfs + r.serveTmpfs.back()));
         r.ratioBackToBack.push_back(cpuOf["spread"] / limit);
         r.ratioBackToBackTmpfs.push_back(cpuOf["spread, station on tmpfs"] / limit);
     }
