@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/command_line.h"
@@ -65,7 +66,9 @@ void MakeFile(const std::string& path, uint64_t size, unsigned seed)
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) std::exit(1);
     for (uint64_t done = 0; done < size; done += block.size()) {
-        block[0] = static_cast<unsigned char>(done >> 20);
+        // A RIFF AVI file's first bytes, as sealcheck seals only those.
+        if (done == 0) std::copy_n("RIFF\0\0\0\0AVI ", 12, block.begin());
+        block[12] = static_cast<unsigned char>(done >> 20);
         std::fwrite(block.data(), 1, size_t(std::min<uint64_t>(block.size(), size - done)), f);
     }
     if (std::fclose(f) != 0) std::exit(1);
@@ -213,12 +216,21 @@ void MeskerPass(const std::string& dir, int rounds)
 class Sized : public seal::Reading {
 public:
     Sized(size_t block, unsigned workers) : m_block(block), m_workers(workers) {}
+    ~Sized() override
+    {
+        for (std::thread& t : m_helpers) t.join();
+    }
     size_t BlockSize() const override { return m_block; }
-    unsigned Workers() const override { return m_workers; }
+    bool SideBySide() const override { return m_workers > 1; }
+    void Share(const std::function<void()>& help) override
+    {
+        for (unsigned i = 1; i < m_workers; ++i) m_helpers.emplace_back(help);
+    }
 
 private:
     size_t m_block;
     unsigned m_workers;
+    std::vector<std::thread> m_helpers;
 };
 
 // 2. The block size of the engine's reads.
@@ -310,6 +322,7 @@ void ManyFiles(const std::string& dir, int rounds)
 int main(int argc, char** argv)
 {
     fw::SetProcessCommandLine(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const char* tmp = std::getenv("TMPDIR");
     const std::string dir = argc > 1 ? argv[1] : tmp && *tmp ? tmp : "/tmp";
     const int rounds = int(std::max<uint64_t>(1, Setting("SEAL_BENCH_ROUNDS", 7)));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -18,13 +17,10 @@ namespace fs = std::filesystem;
 
 class SealcheckJobsTest : public ::testing::Test {
 protected:
-    // A file that begins as a RIFF AVI file does.
     std::string Make(const std::string& name, size_t size, unsigned seed = 3)
     {
         const std::string path = dir.File(name);
-        auto bytes = testing_support::PatternBytes(size, seed);
-        if (size >= 12) std::memcpy(bytes.data(), "RIFF\0\0\0\0AVI ", 12);
-        testing_support::WriteAll(path, bytes);
+        testing_support::WriteAll(path, testing_support::RiffAviBytes(size, seed));
         return path;
     }
     testing_support::TempDir dir;
@@ -93,9 +89,7 @@ TEST_F(SealcheckJobsTest, AFullDiskStopsEveryFileNamedAfterIt)
     if (auto why = testing_support::MountTmpfs(mnt, 4 * 4096); !why.empty()) GTEST_SKIP() << why;
     std::vector<std::string> files = {mnt + "/a.avi", mnt + "/b.avi", mnt + "/c.avi", mnt + "/d.avi"};
     for (size_t i = 0; i < files.size(); ++i) {
-        auto bytes = testing_support::PatternBytes(i == 0 ? 4000 : 4096, unsigned(i));
-        std::memcpy(bytes.data(), "RIFF\0\0\0\0AVI ", 12);
-        testing_support::WriteAll(files[i], bytes);
+        testing_support::WriteAll(files[i], testing_support::RiffAviBytes(i == 0 ? 4000 : 4096, unsigned(i)));
     }
     for (const char* jobs : {"-j1", "-j4"}) {
         for (const std::string& f : files) fs::resize_file(f, f == files[0] ? 4000 : 4096);

@@ -23,6 +23,8 @@ bool TakeLong(const std::string& arg, SealcheckOptions& o)
 {
     if (arg == "--seal") o.seal = true;
     else if (arg == "--force") o.force = true;
+    else if (arg == "--any-file") o.anyFile = true;
+    else if (arg == "--ignore-unsealed") o.ignoreUnsealed = true;
     else if (arg == "--json") o.json = true;
     else if (arg == "--recursive") o.recursive = true;
     else if (arg == "--null") o.nulSeparated = true;
@@ -44,6 +46,8 @@ Parsed Checked(SealcheckOptions o)
 {
     if (o.help || o.version) return o;
     if (o.force && !o.seal) return UsageError{"--force works only with --seal"};
+    if (o.anyFile && !o.seal) return UsageError{"--any-file works only with --seal"};
+    if (o.ignoreUnsealed && o.seal) return UsageError{"--ignore-unsealed works only when checking"};
     if (o.nulSeparated && !o.hasFileList) return UsageError{"-0 works only with --files-from"};
     if (o.files.empty() && !o.hasFileList) return UsageError{"no FILE given"};
     return o;
@@ -117,16 +121,18 @@ Parsed ParseSealcheckOptions(const std::vector<std::string>& args)
 std::string SealcheckUsage()
 {
     return "Usage: sealcheck [OPTION]... FILE...\n"
-           "       sealcheck --seal [--force] [OPTION]... FILE...\n"
+           "       sealcheck --seal [--force] [--any-file] [OPTION]... FILE...\n"
            "\n"
            "Without --seal, probes each file for a seal and verifies it, printing one line per\n"
            "file: NONE (no seal), GOOD (the file is as it was when sealed), BAD (changed since,\n"
            "or unreadable) or ERROR (cannot be opened or read), a tab and the path.\n"
-           "Exit status: 0 when no file is BAD or ERROR, 1 when one is BAD, 2 for an ERROR.\n"
+           "Exit status: 0 when every file is GOOD, 1 when one is BAD or NONE, 2 for an ERROR.\n"
+           "--ignore-unsealed lets NONE pass: a file without a seal is no failure then.\n"
            "\n"
-           "With --seal, appends a seal to every file that has none, printing SEALED, SKIPPED\n"
-           "(it carries a seal), ABORTED or FAILED, a tab and the path. --force seals sealed\n"
-           "files again. Exit status: 0 when none failed, else 1.\n"
+           "With --seal, appends a seal to every RIFF AVI file that has none, printing SEALED,\n"
+           "SKIPPED (it carries a seal), ABORTED or FAILED, a tab and the path. --force seals\n"
+           "sealed files again; --any-file seals files that are not RIFF AVI too.\n"
+           "Exit status: 0 when none failed, else 1.\n"
            "\n"
            "  -r, --recursive      check or seal the .avi files (any letter case) in folders,\n"
            "                       at any depth\n"

@@ -14,6 +14,8 @@ struct SealcheckOptions {
     bool version = false;
     bool seal = false;
     bool force = false;
+    bool anyFile = false;         // sealing: not only RIFF AVI files
+    bool ignoreUnsealed = false;  // checking: a file without a seal is no failure
     bool json = false;
     bool recursive = false;
     bool nulSeparated = false;

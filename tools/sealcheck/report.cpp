@@ -15,7 +15,8 @@ Reporter::Reporter(const SealcheckOptions& options, std::ostream& out, std::ostr
 
 bool Reporter::Good(const Outcome& outcome) const
 {
-    return outcome.word == (m_options.seal ? "SEALED" : "GOOD");
+    if (m_options.seal) return outcome.word == "SEALED";
+    return outcome.word == "GOOD" || (m_options.ignoreUnsealed && outcome.word == "NONE");
 }
 
 std::string Reporter::Line(const Outcome& o) const

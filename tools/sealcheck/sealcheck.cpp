@@ -25,7 +25,7 @@ constexpr int kExitUsage = 2;
 // ones cost more system calls.
 constexpr size_t kBlockSize = size_t(1) << 20;
 // Threads that read one large file side by side: past four, memory is the limit, not the CRC.
-constexpr unsigned kMostThreadsPerFile = 4;
+constexpr unsigned kThreadsForOneFile = 4;
 
 unsigned Processors()
 {
@@ -35,14 +35,15 @@ unsigned Processors()
 }
 
 // Files one after the other by default, as other checksum tools go: a recordings disk that spins
-// is read fastest one file at a time. The processors that are left read each large file side by
-// side.
+// is read fastest one file at a time. Helpers read each large file's blocks side by side with
+// the thread working on it; job threads out of files help too.
 Work WorkFor(const SealcheckOptions& o)
 {
     const unsigned processors = Processors();
     Work work;
     work.jobs = o.jobs ? o.jobs : processors;
-    work.threadsPerFile = std::clamp(processors / work.jobs, 1u, kMostThreadsPerFile);
+    const unsigned threads = std::min(processors, kThreadsForOneFile);
+    work.helpers = threads > work.jobs ? threads - work.jobs : 0;
     work.blockSize = kBlockSize;
     return work;
 }
@@ -118,7 +119,8 @@ int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostr
             work.bytesDone = &progress->Done();
             reporter.SetProgress(&*progress);
         }
-        status = o.seal ? SealNamedFiles(files, o.force, true, work, reporter) : CheckNamedFiles(files, o.json, work, reporter);
+        status = o.seal ? SealNamedFiles(files, o.force, o.anyFile, work, reporter)
+                        : CheckNamedFiles(files, o.json, o.ignoreUnsealed, work, reporter);
         reporter.SetProgress(nullptr);
     }
     if (!reporter.FinishOutput()) return o.seal ? 1 : 2;
