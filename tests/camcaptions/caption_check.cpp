@@ -94,6 +94,33 @@ std::vector<ShownCue> CuesFromPackets(const std::vector<CaptionPacket>& packets,
     return cues;
 }
 
+std::vector<ShownCue> CuesByFfprobe(const std::string& avi)
+{
+    const long long frames = (long long)avi_check::ProbePackets(avi, "v").size();
+    return CuesFromPackets(ProbeCaptionPackets(avi), frames * 100);
+}
+
+std::vector<ShownCue> CuesByCamcaptions(const std::string& scratch, const std::string& avi)
+{
+    const auto r = RunCamcaptions({avi});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string srt = scratch + "/out.srt";
+    WriteText(srt, r.out);
+    EXPECT_EQ(SubtitleProblems(srt), "");
+    return ProbeSubtitles(srt);
+}
+
+testing::AssertionResult SameCues(const std::vector<ShownCue>& actual, const std::vector<ShownCue>& expected)
+{
+    for (size_t i = 0; i < actual.size() && i < expected.size(); ++i)
+        if (!(actual[i] == expected[i]))
+            return testing::AssertionFailure() << "cue " << i << ": " << actual[i] << ", expected " << expected[i];
+    if (actual.size() != expected.size())
+        return testing::AssertionFailure() << actual.size() << " cues, expected " << expected.size();
+    return testing::AssertionSuccess();
+}
+
 void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;

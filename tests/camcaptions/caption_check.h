@@ -1,6 +1,8 @@
 // Running camcaptions, and judging what it printed with ffprobe/ffmpeg and jq.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -38,6 +40,14 @@ std::vector<CaptionPacket> ProbeCaptionPackets(const std::string& aviPath);
 // the next packet and the last at `videoEndMs` (one sample after its start when the video
 // ended before); time base 1/10 s.
 std::vector<ShownCue> CuesFromPackets(const std::vector<CaptionPacket>& packets, long long videoEndMs);
+
+// The cues ffprobe's reading of a recording gives, its video ending after its last frame.
+std::vector<ShownCue> CuesByFfprobe(const std::string& avi);
+// camcaptions' cues for a recording as ffprobe reads them back from the SRT it printed, which
+// ffmpeg must read without complaint; `scratch` is a folder for that SRT.
+std::vector<ShownCue> CuesByCamcaptions(const std::string& scratch, const std::string& avi);
+// Equal cue lists, or where they first differ.
+testing::AssertionResult SameCues(const std::vector<ShownCue>& actual, const std::vector<ShownCue>& expected);
 
 void WriteText(const std::string& path, const std::string& text);
 
