@@ -61,6 +61,19 @@ std::string SubtitleProblems(const std::string& path)
     return r.err + (r.exitCode == 0 ? "" : "exit code " + std::to_string(r.exitCode));
 }
 
+std::vector<std::string> RenderedFrames(const std::string& path, int frames, std::string& problems)
+{
+    const auto r = Run({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                        "color=c=black:s=320x240:r=10:d=" + std::to_string(frames / 10.0), "-vf",
+                        "subtitles=filename=" + path, "-f", "framemd5", "-"});
+    problems = r.err + (r.exitCode == 0 ? "" : "exit code " + std::to_string(r.exitCode));
+    std::vector<std::string> hashes;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 2));
+    return r.exitCode == 0 ? hashes : std::vector<std::string>{};
+}
+
 std::vector<CaptionPacket> ProbeCaptionPackets(const std::string& aviPath)
 {
     const std::string out = Run({"ffprobe", "-v", "error", "-select_streams", "s", "-show_entries",

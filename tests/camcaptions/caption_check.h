@@ -28,6 +28,10 @@ std::string SubtitleCodec(const std::string& path);
 // What ffmpeg complains about when it reads the whole subtitle file; empty when all is well.
 std::string SubtitleProblems(const std::string& path);
 
+// What ffmpeg's subtitles filter (libass) draws from a subtitle file over `frames` black frames
+// at 10 a second: one hash per frame. Empty when the filter failed; `problems` gets what it said.
+std::vector<std::string> RenderedFrames(const std::string& path, int frames, std::string& problems);
+
 // The caption packets of a recording as ffprobe reads them: pts in the caption stream's
 // time base, data with its zero bytes.
 struct CaptionPacket {
