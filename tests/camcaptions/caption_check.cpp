@@ -34,11 +34,12 @@ std::vector<long long> Field(const std::string& output, const std::string& key)
 
 }  // namespace
 
-std::vector<ShownCue> ProbeSubtitles(const std::string& path)
+std::vector<ShownCue> ProbeSubtitles(const std::string& path, const std::string& select)
 {
-    const std::string out = Run({"ffprobe", "-v", "error", "-show_entries", "packet=pts,duration,data", "-show_data",
-                                 "-of", "default", path})
-                                .out;
+    std::vector<std::string> argv{"ffprobe", "-v", "error"};
+    if (!select.empty()) argv.insert(argv.end(), {"-select_streams", select});
+    argv.insert(argv.end(), {"-show_entries", "packet=pts,duration,data", "-show_data", "-of", "default", path});
+    const std::string out = Run(argv).out;
     const std::vector<long long> pts = Field(out, "pts"), durations = Field(out, "duration");
     const std::vector<std::string> texts = avi_check::ParseTextPackets(out);
     std::vector<ShownCue> cues;

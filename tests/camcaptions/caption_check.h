@@ -21,8 +21,9 @@ struct ShownCue {
 };
 std::ostream& operator<<(std::ostream& out, const ShownCue& cue);
 
-// The cues of an SRT or WebVTT file as ffprobe reads them.
-std::vector<ShownCue> ProbeSubtitles(const std::string& path);
+// The cues of an SRT or WebVTT file as ffprobe reads them; of a file with more streams, those of
+// its streams `select` picks (ffprobe's -select_streams, e.g. "s").
+std::vector<ShownCue> ProbeSubtitles(const std::string& path, const std::string& select = {});
 // ffprobe's name for the file's subtitle codec ("subrip", "webvtt").
 std::string SubtitleCodec(const std::string& path);
 // What ffmpeg complains about when it reads the whole subtitle file; empty when all is well.

@@ -97,6 +97,7 @@ uint64_t FileSize(const std::string& path)
         vfw_test::OpenFile f;
         if (f.Open(path) != AVIERR_OK) _exit(2);
         PAVISTREAM video = f.Add(vfw_test::VideoInfo(r.width, r.height));
+        if (video && r.compressed) video = f.Compress(video, vfw_test::Iv50Options());
         PAVISTREAM text = f.Add(vfw_test::TextInfo(r.width, r.height));
         BITMAPINFOHEADER h = vfw_test::Bitmap(r.width, r.height);
         DWORD four = 4;
@@ -105,7 +106,10 @@ uint64_t FileSize(const std::string& path)
             _exit(3);
         std::vector<uint8_t> bits(h.biSizeImage);
         for (int n = 0; n < r.frames; ++n) {
-            std::fill(bits.begin(), bits.end(), uint8_t(n));
+            if (r.compressed)
+                bits = avi_check::SceneFrame(n, r.width, r.height);
+            else
+                std::fill(bits.begin(), bits.end(), uint8_t(n));
             if (AVIStreamWrite(video, n, 1, bits.data(), LONG(bits.size()), AVIIF_KEYFRAME, nullptr, nullptr))
                 _exit(4);
             for (const std::string& t : CaptionsAfterFrame(n, r.captionEvery))

@@ -37,6 +37,7 @@ void RecordSamples(const std::string& path, int frames, const std::vector<Sample
 struct LongRecording {
     int width = 16;
     int height = 8;
+    bool compressed = false;  // frames of a moving scene through the IV50 compressor, as Camrelay's
     int captionEvery = 3;
     uint64_t segmentLimit = 0;  // 0: the writer's own
     int frames = 0;
