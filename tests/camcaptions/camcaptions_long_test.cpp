@@ -83,29 +83,23 @@ INSTANTIATE_TEST_SUITE_P(KillPoints, ThreeSegmentRecordingTest, testing::ValuesI
                          [](const auto& test) { return std::string(test.param.name); });
 
 // The real segment size: past 2 GiB a recording is in its third segment. Frames of 640 x 480
-// (900 KiB each) get there in 2,400 frames.
-TEST(PastTwoGibibytesTest, AFinishedRecordingOfThreeSegments)
+// (900 KiB each) get there in 2,400 frames; killed, once the file holds 2 GiB and 100 MiB.
+class PastTwoGibibytesTest : public testing::TestWithParam<bool> {};
+
+TEST_P(PastTwoGibibytesTest, ARecordingOfThreeSegments)
 {
+    const bool killed = GetParam();
     TempDir dir;
     const std::string avi = dir.File("big.avi");
     LongRecording recording;
     recording.width = 640;
     recording.height = 480;
-    recording.frames = 2400;
+    recording.frames = killed ? 3000 : 2400;
+    recording.killAtBytes = killed ? (uint64_t(2) << 30) + (uint64_t(100) << 20) : 0;
     const Recorded recorded = RecordLong(avi, recording);
+    EXPECT_EQ(recorded.killed, killed);
     ExpectCaptionsOfLongRecording(dir, avi, recording, recorded, 3);
 }
 
-TEST(PastTwoGibibytesTest, ARecordingKilledInItsThirdSegment)
-{
-    TempDir dir;
-    const std::string avi = dir.File("big.avi");
-    LongRecording recording;
-    recording.width = 640;
-    recording.height = 480;
-    recording.frames = 3000;
-    recording.killAtBytes = (uint64_t(2) << 30) + (uint64_t(100) << 20);
-    const Recorded recorded = RecordLong(avi, recording);
-    EXPECT_TRUE(recorded.killed);
-    ExpectCaptionsOfLongRecording(dir, avi, recording, recorded, 3);
-}
+INSTANTIATE_TEST_SUITE_P(FinishedAndKilled, PastTwoGibibytesTest, testing::Bool(),
+                         [](const auto& test) { return std::string(test.param ? "KilledInTheThird" : "Finished"); });

@@ -14,6 +14,7 @@ extern "C" {
 
 #include "platform/win32/retry.h"
 #include "platform/win32/safe_open.h"
+#include "tools/camexport/avio_position.h"
 #include "tools/camexport/export_error.h"
 
 namespace camexport {
@@ -50,24 +51,8 @@ int MatroskaOutput::WriteBytes(void* opaque, uint8_t* data, int size)
 int64_t MatroskaOutput::Seek(void* opaque, int64_t offset, int whence)
 {
     auto* self = static_cast<MatroskaOutput*>(opaque);
-    int64_t to = 0;
-    switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE:
-        return int64_t(self->m_size);
-    case SEEK_SET:
-        to = offset;
-        break;
-    case SEEK_CUR:
-        to = int64_t(self->m_position) + offset;
-        break;
-    case SEEK_END:
-        to = int64_t(self->m_size) + offset;
-        break;
-    default:
-        return AVERROR(EINVAL);
-    }
-    if (to < 0) return AVERROR(EINVAL);
-    self->m_position = uint64_t(to);
+    const int64_t to = SeekTarget(int64_t(self->m_position), int64_t(self->m_size), offset, whence);
+    if (to >= 0 && (whence & ~AVSEEK_FORCE) != AVSEEK_SIZE) self->m_position = uint64_t(to);
     return to;
 }
 

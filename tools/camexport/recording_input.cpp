@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include "tools/camcaptions/read_error.h"
+#include "tools/camexport/avio_position.h"
 #include "tools/camexport/export_error.h"
 
 namespace camexport {
@@ -36,25 +37,8 @@ int RecordingInput::Read(void* opaque, uint8_t* into, int size)
 int64_t RecordingInput::Seek(void* opaque, int64_t offset, int whence)
 {
     auto* self = static_cast<RecordingInput*>(opaque);
-    const int64_t size = int64_t(self->m_file.Size());
-    int64_t to = 0;
-    switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE:
-        return size;
-    case SEEK_SET:
-        to = offset;
-        break;
-    case SEEK_CUR:
-        to = int64_t(self->m_position) + offset;
-        break;
-    case SEEK_END:
-        to = size + offset;
-        break;
-    default:
-        return AVERROR(EINVAL);
-    }
-    if (to < 0) return AVERROR(EINVAL);
-    self->m_position = uint64_t(to);
+    const int64_t to = SeekTarget(int64_t(self->m_position), int64_t(self->m_file.Size()), offset, whence);
+    if (to >= 0 && (whence & ~AVSEEK_FORCE) != AVSEEK_SIZE) self->m_position = uint64_t(to);
     return to;
 }
 
