@@ -249,6 +249,20 @@ TEST_F(CamexportTest, AFullDiskEndsTheExportAndRemovesTheCopy)
     EXPECT_EQ(r.out, "");
 }
 
+// Started with its standard descriptors closed, the copy must not take one of their numbers:
+// the summary line would be written into it.
+TEST_F(CamexportTest, ClosedStandardDescriptorsLeaveTheCopyClean)
+{
+    const std::string avi = dir.File("cam1.avi"), mkv = dir.File("cam1.mkv");
+    RecordAsCamrelay(avi, Session());
+    const ToolResult r =
+        avi_check::Run({"bash", "-c", "exec 0<&- 1>&- 2>&-; exec \"$0\" \"$1\" \"$2\"", CAMEXPORT_BINARY, avi, mkv});
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(VideoPackets(mkv), VideoPackets(avi));
+    const std::vector<unsigned char> bytes = testing_support::ReadAll(mkv);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("frames,"), std::string::npos);
+}
+
 TEST(CamexportUsageTest, UsageErrorsAreOneLineAndAPointerToHelp)
 {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
