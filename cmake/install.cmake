@@ -12,7 +12,7 @@ set(PROGRAMS_PACKAGE quorin-tamblex)
 set(LIBRARY_PACKAGE libcamrelay-client1)
 set(DEV_PACKAGE libcamrelay-client-dev)
 
-install(TARGETS Mesker Camrelay sealcheck winmsg camfeed camcaptions RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+install(TARGETS Mesker Camrelay sealcheck winmsg camfeed camcaptions camexport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/mesker-open DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 # Mesker finds its launch word at ../share/mesker/launch-word from its own folder.
 install(FILES ${CMAKE_BINARY_DIR}/share/mesker/launch-word DESTINATION ${CMAKE_INSTALL_DATADIR}/mesker
@@ -106,8 +106,9 @@ caption stream) for up to 32 cameras, driven through window messages and small
 exchange files. Mesker appends a 56-byte CRC-32 seal to a batch of AVI files,
 verifies seals and shows each file's state; sealcheck does the same on the
 command line. Also winmsg, which sends window messages to both, camfeed, a
-sample controlling application, and camcaptions, which prints a recording's
-captions as subtitles.")
+sample controlling application, camcaptions, which prints a recording's
+captions as subtitles, and camexport, which copies a recording into Matroska
+for any player, the video as stored and the captions as a subtitle track.")
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${LIBRARY_PACKAGE})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
