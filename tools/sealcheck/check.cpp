@@ -35,8 +35,9 @@ Outcome CheckOne(const NamedFile& file, bool withSeal, const Work& work, size_t 
 int CheckNamedFiles(const std::vector<NamedFile>& files, bool withSeals, bool ignoreUnsealed, const Work& work,
                     Reporter& reporter)
 {
-    std::vector<std::string> paths;
-    for (const NamedFile& f : files) paths.push_back(f.path);
+    // Reading a file twice at once does no harm: one turn a file.
+    std::vector<std::vector<size_t>> turns(files.size());
+    for (size_t i = 0; i < files.size(); ++i) turns[i] = {i};
     const std::atomic<size_t> stopAt{SIZE_MAX};
     BlockHelpers helpers;
     Work shared = work;
@@ -44,7 +45,7 @@ int CheckNamedFiles(const std::vector<NamedFile>& files, bool withSeals, bool ig
     int status = 0;
     bool written = true;
     RunInOrder(
-        TurnsOf(paths), files.size(), work.jobs,
+        turns, files.size(), work.jobs,
         [&](size_t i) { return CheckOne(files[i], withSeals, shared, i, stopAt); },
         [&](const Outcome& outcome) {
             // A file without a seal fails a check as a changed one does: nobody can tell it is
