@@ -14,14 +14,19 @@
 namespace camrelay::detail {
 namespace {
 
-constexpr int kSafeOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-
-// A plain file, checked on the open descriptor, so it cannot be swapped after the check.
-bool IsPlainFile(int fd, const std::string& path, struct stat* st, std::string* error)
+// Through the guarded open: no link of another user in any folder of the path, no link at all as
+// the file itself, and nothing but a plain file, checked on the open descriptor.
+bool OpenExchangeFile(const std::string& path, int flags, win32::UniqueFd& fd, std::string* error)
 {
-    if (::fstat(fd, st) != 0) return win32::Fail(error, win32::ErrnoText("stat", path, errno));
-    if (!S_ISREG(st->st_mode)) return win32::Fail(error, path + " is not a plain file");
-    return true;
+    win32::OpenedFile opened = win32::OpenNamedFile(path.c_str(), flags | O_NOFOLLOW, 0600);
+    if (opened.fd.Valid()) {
+        fd = std::move(opened.fd);
+        return true;
+    }
+    // Camrelay treats a file without write permission as read-only and could not answer in it.
+    if (opened.failure == win32::OpenFailure::kReadOnly) return win32::Fail(error, path + " is read-only");
+    if (opened.error == EISDIR || opened.error == EPERM) return win32::Fail(error, path + " is not a plain file");
+    return win32::Fail(error, win32::ErrnoText("open", path, opened.error));
 }
 
 }  // namespace
@@ -29,12 +34,8 @@ bool IsPlainFile(int fd, const std::string& path, struct stat* st, std::string* 
 bool WriteExchangeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
 {
     // No O_TRUNC: nothing is emptied before it is known to be a plain file.
-    win32::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | kSafeOpen, 0600));
-    if (!fd.Valid()) return win32::Fail(error, win32::ErrnoText("open", path, errno));
-    struct stat st {};
-    if (!IsPlainFile(fd.Get(), path, &st, error)) return false;
-    // Camrelay treats a file without write permission as read-only and could not answer in it.
-    if (win32::ReadOnlyByPermission(st)) return win32::Fail(error, path + " is read-only");
+    win32::UniqueFd fd;
+    if (!OpenExchangeFile(path, O_WRONLY | O_CREAT, fd, error)) return false;
     if (::ftruncate(fd.Get(), 0) != 0) return win32::Fail(error, win32::ErrnoText("truncate", path, errno));
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -50,10 +51,8 @@ bool WriteExchangeFile(const std::string& path, const std::vector<uint8_t>& byte
 
 bool ReadExchangeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>* bytes, std::string* error)
 {
-    win32::UniqueFd fd(::open(path.c_str(), O_RDONLY | kSafeOpen));
-    if (!fd.Valid()) return win32::Fail(error, win32::ErrnoText("open", path, errno));
-    struct stat st {};
-    if (!IsPlainFile(fd.Get(), path, &st, error)) return false;
+    win32::UniqueFd fd;
+    if (!OpenExchangeFile(path, O_RDONLY, fd, error)) return false;
     bytes->assign(limit, 0);
     std::size_t done = 0;
     while (done < limit) {

@@ -12,6 +12,7 @@
 #include "export/cam_protocol.h"
 #include "tests/export/cam_requests.h"
 #include "tests/export/camrelay_process.h"
+#include "tests/support/shared_station.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vfw/avi_check.h"
 #include "tests/win32/served_host.h"
@@ -163,5 +164,29 @@ TEST_F(ClientTest, RequestsThatDoNotFitAreRefusedBeforeAnythingIsWritten)
     // 79 bytes still fit: the window is what is missing.
     EXPECT_EQ(client.Open(0, std::string(75, 'a') + ".avi").error, camrelay::Error::kNoWindow);
 }
+
+}  // namespace
+
+namespace {
+
+class ClientSharedFolderTest : public testing::TestWithParam<testing_support::Planter> {};
+
+TEST_P(ClientSharedFolderTest, AnExchangeFolderReplacedByAnotherUsersLinkTakesNoRequest)
+{
+    testing_support::SharedStation station;
+    testing_support::WriteAll(station.Private("0.tmp"), {'m', 'i', 'n', 'e'});
+    if (auto why = station.ReplaceDay1ByLink(GetParam()); !why.empty()) GTEST_SKIP() << why;
+    camrelay::Client client(station.Share("day1"));
+    const camrelay::Result opened = client.Open(0, "a.avi");
+    EXPECT_EQ(opened.error, camrelay::Error::kNotWritable);
+    EXPECT_NE(opened.message.find("Permission denied"), std::string::npos) << opened.message;
+    EXPECT_EQ(client.WriteCaption(1, "x").error, camrelay::Error::kNotWritable);
+    EXPECT_EQ(testing_support::ReadAll(station.Private("0.tmp")), (std::vector<unsigned char>{'m', 'i', 'n', 'e'}));
+    EXPECT_FALSE(std::filesystem::exists(station.Private("1.tmp")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Planters, ClientSharedFolderTest,
+                         testing::Values(testing_support::Planter::kChildAsOtherUser,
+                                         testing_support::Planter::kLinkGivenToOtherUser));
 
 }  // namespace

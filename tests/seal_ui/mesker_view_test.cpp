@@ -13,6 +13,7 @@
 #include "tests/seal_ui/mesker_harness.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/recording_presenter.h"
+#include "tests/support/shared_station.h"
 
 using namespace mesker_testing;
 using testing_support::TempDir;
@@ -386,6 +387,30 @@ TEST_F(OpenTest, EveryChosenFileSealedEmptiesTheJob)
     EXPECT_TRUE(Lines(view).empty());
     EXPECT_EQ(TextOf(view, IDC_FILE_COUNT), "0");
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(OpenTest, AFileChosenOrMatchedThroughAFolderReplacedByAnotherUsersLinkIsNeverSealed)
+{
+    testing_support::SharedStation station;
+    const std::string day = MakeFile(station.dir, "private/day.avi", 300);
+    const std::string own = MakeFile(station.dir, "share/own.avi", 200);
+    const auto dayBefore = testing_support::ReadAll(day), ownBefore = testing_support::ReadAll(own);
+    if (auto why = station.ReplaceDay1ByLink(testing_support::Planter::kChildAsOtherUser); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string through = station.Share("day1/day.avi");
+
+    MeskerHarness mesker;
+    EXPECT_TRUE(Lines(mesker.OpenJob(station.Share("day1/*.avi"))).empty()) << "the pattern matches nothing";
+
+    CMeskerView* view = mesker.NewJob();
+    dialog.answer = {through, own};
+    view->GetDlgItem(IDC_OPEN)->SendMessage(BM_CLICK);
+    view->GetDlgItem(IDC_ENCODE)->SendMessage(BM_CLICK);
+    EXPECT_EQ(Lines(view), (std::vector<std::string>{"day.avi=-1", "own.avi=3"})) << "FAIL! and SUCCESS.";
+    EXPECT_EQ(testing_support::ReadAll(day), dayBefore);
+    EXPECT_TRUE(SealedOnceOver(own, ownBefore));
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.front().text, "Access to " + through + " was denied.");
 }
 
 TEST_F(OpenTest, ACancelledOrOverfullDialogKeepsTheOldJob)
