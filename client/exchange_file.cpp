@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/win32/own_file.h"
 #include "platform/win32/retry.h"
 #include "platform/win32/safe_open.h"
 #include "platform/win32/system_error_text.h"
@@ -15,11 +16,15 @@ namespace camrelay::detail {
 namespace {
 
 // Through the guarded open: no link of another user in any folder of the path, no link at all as
-// the file itself, and nothing but a plain file, checked on the open descriptor.
+// the file itself, and nothing but a plain file that only this user can write, checked on the
+// open descriptor. One that another user could write may be rewritten before Camrelay reads it.
 bool OpenExchangeFile(const std::string& path, int flags, win32::UniqueFd& fd, std::string* error)
 {
     win32::OpenedFile opened = win32::OpenNamedFile(path.c_str(), flags | O_NOFOLLOW, 0600);
     if (opened.fd.Valid()) {
+        if (!win32::WritableByUserAlone(opened.status))
+            return win32::Fail(error, path + " " + win32::WhyNotUserAlone(opened.status) +
+                                          ": an exchange file must be writable by its user alone");
         fd = std::move(opened.fd);
         return true;
     }
@@ -47,6 +52,12 @@ bool WriteExchangeFile(const std::string& path, const std::vector<uint8_t>& byte
     // Camrelay opens the file for itself alone: it must be closed before the message goes out.
     if (::close(fd.Release()) != 0) return win32::Fail(error, win32::ErrnoText("close", path, errno));
     return true;
+}
+
+bool CheckExchangeFile(const std::string& path, std::string* error)
+{
+    win32::UniqueFd fd;
+    return OpenExchangeFile(path, O_RDONLY, fd, error);
 }
 
 bool ReadExchangeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>* bytes, std::string* error)

@@ -1,13 +1,29 @@
 #include "export/exchange_files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 
 #include "framework/file.h"
 #include "platform/win32/little_endian.h"
+#include "platform/win32/own_file.h"
 
 namespace camrelay {
 namespace {
+
+// Opens an exchange file for one request. False when it is open but someone other than this
+// user could have changed it since the controller closed it (it belongs to another user, or its
+// group or others may write it): it is closed again, and nothing is read from it or written
+// into it. A file that cannot be opened is left for its first operation to raise.
+bool OpenExchange(CFile& file, const CString& fileName, UINT flags)
+{
+    if (!file.Open(fileName.c_str(), flags | CFile::osNoFollow)) return true;
+    struct stat st;
+    if (::fstat(file.Descriptor(), &st) == 0 && win32::WritableByUserAlone(st)) return true;
+    file.Abort();
+    return false;
+}
 
 // What the file holds after its first `header` bytes.
 uint64_t BytesAfter(const CFile& file, UINT header)
@@ -26,10 +42,10 @@ bool FitsRoomOrFile(const CFile& file, uint64_t size, const std::vector<BYTE>& b
 
 }  // namespace
 
-CString ReadOpenRequest(const CString& fileName)
+std::optional<CString> ReadOpenRequest(const CString& fileName)
 {
     CFile file;
-    file.Open(fileName.c_str(), CFile::modeRead | CFile::osNoFollow);  // not tested: GetLength raises when it failed
+    if (!OpenExchange(file, fileName, CFile::modeRead)) return std::nullopt;  // else GetLength raises when it failed
     char path[kOpenRequestMaxPath + 1] = {};
     const UINT count = UINT(std::min<uint64_t>(file.GetLength(), kOpenRequestMaxPath));
     ReadUpTo(file, path, count);
@@ -69,8 +85,9 @@ int64_t FrameImageSize(const BITMAPINFOHEADER& h)
 FrameRequest ReadFrameRequest(const CString& fileName, std::vector<BYTE>& bits)
 {
     CFile file;
-    file.Open(fileName.c_str(), CFile::modeRead | CFile::osNoFollow);  // not tested: the first read raises when it failed
     FrameRequest request;
+    request.userAlone = OpenExchange(file, fileName, CFile::modeRead);  // else the first read raises when it failed
+    if (!request.userAlone) return request;
     BYTE raw[kFrameHeaderBytes] = {};
     if (ReadUpTo(file, raw, kFrameHeaderBytes) == kFrameHeaderBytes) {
         request.header = ParseBitmapInfoHeader(raw);
@@ -88,8 +105,9 @@ FrameRequest ReadFrameRequest(const CString& fileName, std::vector<BYTE>& bits)
 TextRequest ReadTextRequest(const CString& fileName)
 {
     CFile file;
-    file.Open(fileName.c_str(), CFile::modeRead | CFile::osNoFollow);  // not tested: the first read raises when it failed
     TextRequest request;
+    request.userAlone = OpenExchange(file, fileName, CFile::modeRead);  // else the first read raises when it failed
+    if (!request.userAlone) return request;
     BYTE raw[kTextHeaderBytes] = {};
     if (ReadUpTo(file, raw, kTextHeaderBytes) == kTextHeaderBytes) {
         const int32_t length = int32_t(win32::GetLE32(raw));
@@ -107,15 +125,16 @@ TextRequest ReadTextRequest(const CString& fileName)
 // cut to them after the write rather than emptied first: a file emptied to 0 bytes and written
 // again makes the file system write it out at once on close, which cost a tenth of the
 // service's time per frame.
-void WriteResult(const CString& fileName, LONG lWritten)
+bool WriteResult(const CString& fileName, LONG lWritten)
 {
     CFile file;
-    file.Open(fileName.c_str(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::osNoFollow);  // not tested: Write raises
+    if (!OpenExchange(file, fileName, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite)) return false;  // else Write raises
     BYTE raw[kResultBytes];
     win32::PutLE32(raw, uint32_t(lWritten));
     file.Write(raw, kResultBytes);
     file.SetLength(kResultBytes);
     file.Close();
+    return true;
 }
 
 }  // namespace camrelay

@@ -6,8 +6,13 @@
 //
 // Sizes read from a file are checked against the file's length before anything is allocated,
 // so a request that claims more than it holds is refused instead of being read past its end.
+//
+// An exchange file that someone other than this user could have changed since the controller
+// closed it (another user's, or one its group or others may write) is neither read nor written:
+// the request is left alone, as for a closed camera.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "framework/strings.h"
@@ -27,10 +32,11 @@ constexpr UINT kMaxFrameImageBytes = 16 * 1024 * 1024;  // 72 frames' worth; 204
 constexpr UINT kMaxTextBytes = 1024 * 1024;             // a caption of 1 MiB
 
 // Open request: the AVI file's path, up to the first zero byte or the end of the file; no more
-// than the first 79 bytes are read.
-CString ReadOpenRequest(const CString& fileName);
+// than the first 79 bytes are read. None when the file is not this user's alone.
+std::optional<CString> ReadOpenRequest(const CString& fileName);
 
 struct FrameRequest {
+    bool userAlone = true;       // false: not this user's alone, nothing read, nothing to answer
     bool complete = false;       // false: malformed, nothing to write
     BITMAPINFOHEADER header{};   // biSizeImage holds S, also when the file had 0 there
 };
@@ -42,6 +48,7 @@ struct FrameRequest {
 FrameRequest ReadFrameRequest(const CString& fileName, std::vector<BYTE>& bits);
 
 struct TextRequest {
+    bool userAlone = true;   // false: not this user's alone, nothing read, nothing to answer
     bool complete = false;   // false: malformed, nothing to write
     int nLength = 0;         // N
     std::vector<char> text;  // the N text bytes and a zero byte after them
@@ -50,8 +57,9 @@ struct TextRequest {
 // negative, or N exceeds kMaxTextBytes or what follows it.
 TextRequest ReadTextRequest(const CString& fileName);
 
-// Replaces the file's content with the 4-byte result.
-void WriteResult(const CString& fileName, LONG lWritten);
+// Replaces the file's content with the 4-byte result; false, writing nothing, when the file is
+// not this user's alone.
+bool WriteResult(const CString& fileName, LONG lWritten);
 
 // The 40 header bytes as a BITMAPINFOHEADER, field by field (little-endian).
 BITMAPINFOHEADER ParseBitmapInfoHeader(const BYTE* bytes);
