@@ -237,6 +237,33 @@ INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringRunTest,
                              }
                          });
 
+// The controlling application's view of a run: a grey button's command that another program
+// sends (or posts) while the job runs changes nothing; the job goes to its end and closes.
+TEST_F(MeskerStartupTest, AGreyButtonsCommandFromAnotherProgramDuringARunLeavesTheJobToItsEnd)
+{
+    constexpr uintmax_t kSize = 48ull << 20;
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        files.push_back(MakeFile(dir, "clip" + std::to_string(i) + ".avi", 0));
+        std::filesystem::resize_file(files.back(), kSize);  // sparse: zeros, no disk
+    }
+    auto run = Mesker({"/MORVA", "/ARUN", "/ADEL", dir.File("*.avi")});
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& f : files)
+            if (ReadOffset(run->Pid(), f) > (1 << 20)) return true;
+        return false;
+    }, 20s)) << run->Err();
+    // Close, Encode, Open, Exit, and a new window on the job.
+    for (const char* id : {"1007", "1002", "1000", "1011", "57648"})
+        EXPECT_EQ(Winmsg({"send", kCaption, "WM_COMMAND", id})->ExitCode(), 0) << id;
+    EXPECT_EQ(Winmsg({"post", kCaption, "WM_COMMAND", "1007"})->ExitCode(), 0);
+    ASSERT_TRUE(run->WaitForEnd(60s)) << "the tool closes itself after the job";
+    EXPECT_EQ(run->ExitCode(), 0);
+    EXPECT_EQ(run->Err(), "");
+    const std::vector<unsigned char> zeros(kSize, 0);
+    for (const auto& f : files) EXPECT_TRUE(SealedOnceOver(f, zeros)) << f;
+}
+
 TEST_F(MeskerStartupTest, RunAndCloseWithoutAPathRunsTheEmptyJobAndEnds)
 {
     const auto started = std::chrono::steady_clock::now();
