@@ -61,12 +61,20 @@ std::optional<Traced> Parse(const std::string& line)
     return c;
 }
 
+bool FromTheLoader(const std::string& line)
+{
+    for (const char* place : {"\"/etc/ld.so.cache\"", "\"/lib/", "\"/usr/lib/"})
+        if (line.find(place) != std::string::npos) return true;
+    return false;
+}
+
 // What went wrong in one process's (thread's) trace; `main` is the program's first thread.
 std::vector<std::string> Violations(const std::vector<Traced>& calls, bool main, const std::string& program)
 {
     std::vector<std::string> wrong;
     bool started = !main, looked = !main;
-    std::set<long> borrowed;  // descriptors 0-2 taken before the look and not closed yet
+    std::set<long> borrowed;         // descriptors 0-2 taken before the look and not closed yet
+    std::vector<std::string> early;  // what took them, beside the libraries being loaded
     for (const Traced& c : calls) {
         if (!started) {
             started = c.result == 0 && c.line.rfind("execve(\"" + program + "\"", 0) == 0;
@@ -84,14 +92,19 @@ std::vector<std::string> Violations(const std::vector<Traced>& calls, bool main,
         if (c.line.find("\"/dev/null\"") != std::string::npos) continue;
         for (long fd : c.handedOut) {
             if (fd > 2) continue;
-            if (looked)
+            if (looked) {
                 wrong.push_back(c.line);
-            else
+            } else {
                 borrowed.insert(fd);
+                if (!FromTheLoader(c.line)) early.push_back(c.line);
+            }
         }
     }
     if (main && !started) wrong.push_back("the program was not started");
-    if (main && started && !looked) wrong.push_back("the program never looked at its standard descriptors");
+    if (main && started && !looked) {
+        wrong.push_back("the program never looked at its standard descriptors");
+        wrong.insert(wrong.end(), early.begin(), early.end());
+    }
     return wrong;
 }
 
