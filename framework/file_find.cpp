@@ -3,13 +3,30 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/win32/safe_open.h"
+
+namespace {
+
+// The collation of the user's locale (LC_ALL, LC_COLLATE, LANG), without touching the process's
+// own; the C locale's when that one is not installed, as a shell falls back.
+using Collation = std::unique_ptr<std::remove_pointer_t<locale_t>, void (*)(locale_t)>;
+Collation UsersCollation()
+{
+    locale_t users = newlocale(LC_COLLATE_MASK, "", locale_t(0));
+    return Collation(users ? users : newlocale(LC_COLLATE_MASK, "C", locale_t(0)), freelocale);
+}
+
+}  // namespace
 
 bool CFileFind::Matches(const std::string& pattern, const std::string& name)
 {
@@ -43,6 +60,13 @@ BOOL CFileFind::FindFile(const char* pattern, DWORD)
         }
         m_entries.push_back(std::move(e));
     }
+    // In the order a shell lists the same pattern's matches; byte order where the collation sees
+    // two names as equal.
+    const Collation collation = UsersCollation();
+    std::sort(m_entries.begin(), m_entries.end(), [&](const Entry& a, const Entry& b) {
+        const int order = collation ? strcoll_l(a.name.c_str(), b.name.c_str(), collation.get()) : 0;
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
     return m_entries.empty() ? FALSE : TRUE;
 }
 
