@@ -1,6 +1,7 @@
 // The job runner: seals the job's files in order from the resume position, reporting a status
 // for each file before and after, and leaves flags that tell whether the job went to its end.
 #include "seal/mesker_doc.h"
+#include "seal/run_outcomes.h"
 
 BOOL CMeskerDoc::RunJob(IItemStatusSink* sink)
 {
@@ -37,6 +38,7 @@ BOOL CMeskerDoc::RunJob(IItemStatusSink* sink)
         m_bCompleted = FALSE;
     }
     m_bBusy = FALSE;
+    seal::NoteRunEnded(this, seal::RunExitStatus(m_bCompleted != FALSE, m_nFailedCount));
     UpdateAllViews(nullptr, kRefreshHint, nullptr);
     return TRUE;
 }

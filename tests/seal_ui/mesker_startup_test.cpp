@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/win32/window_transport.h"
+#include "seal/run_outcomes.h"
 #include "tests/seal_ui/mesker_harness.h"
 #include "tests/seal_ui/private_folders.h"
 #include "tests/seal_ui/program_run.h"
@@ -214,7 +215,7 @@ TEST_P(CloseDuringRunTest, StopsTheRunLeavesTheFileAloneAndCloses)
         break;
     }
     ASSERT_TRUE(run->WaitForEnd(10s));
-    EXPECT_EQ(run->ExitCode(), 0);
+    EXPECT_EQ(run->ExitCode(), seal::kExitIncomplete) << "the run did not go to its end";
     EXPECT_EQ(run->Err(), "");
     EXPECT_EQ(std::filesystem::file_size(big), kSize);
     std::ifstream in(big, std::ios::binary);
@@ -262,6 +263,39 @@ TEST_F(MeskerStartupTest, AGreyButtonsCommandFromAnotherProgramDuringARunLeavesT
     EXPECT_EQ(run->Err(), "");
     const std::vector<unsigned char> zeros(kSize, 0);
     for (const auto& f : files) EXPECT_TRUE(SealedOnceOver(f, zeros)) << f;
+}
+
+// The exit status tells the controlling application what the run came to.
+TEST_F(MeskerStartupTest, TheExitStatusSaysWhetherTheRunWentToItsEndAndWhetherAFileFailed)
+{
+    const std::string good = MakeFile(dir, "good.avi", 5000);
+    const std::string readOnly = MakeFile(dir, "kept.avi", 5000, 2);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);  // never sealed: FAIL!
+    const auto goodBytes = testing_support::ReadAll(good);
+
+    // A failed file does not keep the tool open, but it is not a clean end.
+    auto failed = Mesker({"/MORVA", "/ARUN", "/ADEL", dir.File("*.avi")});
+    ASSERT_TRUE(failed->WaitForEnd(30s));
+    EXPECT_EQ(failed->ExitCode(), seal::kExitFailedFile);
+    EXPECT_EQ(failed->Err(), "");
+    EXPECT_TRUE(SealedOnceOver(good, goodBytes));
+
+    // A run that went to its end with every file sealed, the tool closed afterwards by another
+    // program; and a session with no run at all.
+    std::filesystem::create_directory(dir.path() / "fresh");
+    const std::string fresh = MakeFile(dir, "fresh/clip.avi", 5000, 3);
+    const auto freshBytes = testing_support::ReadAll(fresh);
+    auto clean = Mesker({"/MORVA", "/ARUN", fresh});
+    ASSERT_TRUE(WaitUntil([&] { return SealedOnceOver(fresh, freshBytes); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return Winmsg({"post", kCaption, "WM_CLOSE"})->ExitCode() == 0; }, 10s));
+    ASSERT_TRUE(clean->WaitForEnd(10s));
+    EXPECT_EQ(clean->ExitCode(), seal::kExitSealed);
+
+    auto idle = Mesker({"/MORVA", readOnly});
+    ASSERT_TRUE(WaitUntil([&] { return WindowUp(); }, 10s));
+    EXPECT_EQ(Winmsg({"post", kCaption, "WM_CLOSE"})->ExitCode(), 0);
+    ASSERT_TRUE(idle->WaitForEnd(10s));
+    EXPECT_EQ(idle->ExitCode(), seal::kExitSealed) << "nothing was run";
 }
 
 TEST_F(MeskerStartupTest, RunAndCloseWithoutAPathRunsTheEmptyJobAndEnds)
