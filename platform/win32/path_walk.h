@@ -35,7 +35,8 @@ public:
     // component's name in it ("." when the path names a folder).
     int Folder() const { return m_folder.Valid() ? m_folder.Get() : AT_FDCWD; }
     const std::string& Last() const { return m_last; }
-    // The folder's absolute path with no link in it, as the walk reached it.
+    // The folder's absolute path with no link in it, as the walk reached it; empty (errno set)
+    // when the current folder it started from has no path any more.
     std::string FolderPath() const;
 
 private:

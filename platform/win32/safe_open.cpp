@@ -145,6 +145,10 @@ OpenedFolder OpenNamedFolder(const char* path)
     result.fd.Reset(RetryOnInterrupt([&] { return ::openat(walk.Folder(), ".", kFolderFlags); }));
     result.error = result.fd.Valid() ? 0 : errno;
     if (result.fd.Valid()) result.path = walk.FolderPath();
+    if (result.fd.Valid() && result.path.empty()) {  // the current folder has no name (removed)
+        result.error = errno ? errno : ENOENT;
+        result.fd.Reset();
+    }
     return result;
 }
 

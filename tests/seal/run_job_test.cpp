@@ -197,6 +197,9 @@ TEST_F(RunJobTest, TheExitStatusIsTheWorstOfEachJobsLastRun)
     onCheck = nullptr;
     doc.RunJob(&sink);  // the job goes to its end after all
     EXPECT_EQ(seal::SessionExitStatus(), seal::kExitSealed);
+    doc.RunJob(&sink);  // Encode on the completed job only clears its completion
+    EXPECT_FALSE(doc.m_bCompleted);
+    EXPECT_EQ(seal::SessionExitStatus(), seal::kExitSealed);
 
     {
         CMeskerDoc other;

@@ -257,6 +257,9 @@ TEST_F(MeskerStartupTest, AGreyButtonsCommandFromAnotherProgramDuringARunLeavesT
     // Close, Encode, Open, Exit, and a new window on the job.
     for (const char* id : {"1007", "1002", "1000", "1011", "57648"})
         EXPECT_EQ(Winmsg({"send", kCaption, "WM_COMMAND", id})->ExitCode(), 0) << id;
+    // Posted ones wait for the run's end: Close then empties the finished job, Encode on it only
+    // clears its completion; neither changes what the run came to.
+    EXPECT_EQ(Winmsg({"post", kCaption, "WM_COMMAND", "1002"})->ExitCode(), 0);
     EXPECT_EQ(Winmsg({"post", kCaption, "WM_COMMAND", "1007"})->ExitCode(), 0);
     ASSERT_TRUE(run->WaitForEnd(60s)) << "the tool closes itself after the job";
     EXPECT_EQ(run->ExitCode(), 0);
