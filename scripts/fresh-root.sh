@@ -29,12 +29,15 @@ started=$(date +%s)
 elapsed() { echo "$(( $(date +%s) - started )) s"; }
 echo "== fresh root: $suite from ${sources[*]}, commit $commit (its output in $log)"
 
+# The root's /dev holds no loop devices (nothing makes them there), which the power-cut tests'
+# disks need: the kernel's first 64 and its loop-control are made by hand.
 # A command run in the root's clone, with a plain environment; the log keeps what it prints.
 step() { printf '%s' "chroot \"\$1\" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 bash -c 'cd /root/src && $1'"; }
 status=0
 # ca-certificates, for sources reached over https.
 mmdebstrap --variant=apt --include=git,make,sudo,ca-certificates "${aptopts[@]}" \
   --customize-hook="git clone --quiet \"file://$repo\" \"\$1/root/src\" && git -C \"\$1/root/src\" checkout --quiet $commit" \
+  --customize-hook='for i in $(seq 0 63); do mknod -m 660 "$1/dev/loop$i" b 7 "$i"; done; mknod -m 660 "$1/dev/loop-control" c 10 237' \
   --customize-hook="$(step "make demo$jobs >demo.txt 2>&1; s=\$?; cat demo.txt; exit \$s")" \
   --customize-hook="$(step "make test$jobs 2>&1 | tee test.txt; exit \${PIPESTATUS[0]}")" \
   --customize-hook="copy-out /root/src/demo.txt /root/src/test.txt \"$(dirname "$log")\"" \

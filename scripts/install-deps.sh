@@ -16,6 +16,8 @@ packages=(
   # readers nobody here wrote, which the tests judge recordings, seals and packages with
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   mediainfo strace e2fsprogs lintian desktop-file-utils file man-db jq
+  # the packages' making (debhelper) and what their tests judge them with
+  debhelper bash-completion appstream
   # losetup and mount, for the loop-device disks of the power-cut tests
   mount
   # the source of a locale of its own, which the file search's order is judged in
