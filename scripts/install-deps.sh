@@ -46,6 +46,15 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 
+# apt's thousands of lines go to a log, shown (its end) only when the install fails.
+log=$(mktemp "${TMPDIR:-/tmp}/install-deps.XXXXXX")
+echo "== Installing ${#missing[@]} Debian packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 update
-"${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends "${missing[@]}"
+if ! { "${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 update &&
+       "${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y \
+         --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "install-deps: the install failed; apt's whole output is in $log" >&2
+  exit 1
+fi
+rm -f "$log"
