@@ -8,7 +8,7 @@ include(CMakePackageConfigHelpers)
 # Whatever names no component belongs to the programs' package.
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME programs)
 
-install(TARGETS Mesker Camrelay sealcheck winmsg camfeed camcaptions RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+install(TARGETS Mesker Camrelay sealcheck winmsg camfeed camcaptions camexport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/mesker-open DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 # Mesker finds its launch word at ../share/mesker/launch-word from its own folder.
 install(FILES ${CMAKE_BINARY_DIR}/share/mesker/launch-word DESTINATION ${CMAKE_INSTALL_DATADIR}/mesker

@@ -7,7 +7,7 @@ set -eu
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-private-dev
-  libavcodec-dev libavutil-dev libyuv-dev ffmpeg
+  libavcodec-dev libavformat-dev libavutil-dev libyuv-dev ffmpeg
   zlib1g-dev libisal-dev
   rhash
   libgtest-dev
@@ -15,7 +15,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   # readers nobody here wrote, which the tests judge recordings, seals and packages with
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  mediainfo strace e2fsprogs lintian desktop-file-utils file man-db jq
+  mediainfo mkvtoolnix strace e2fsprogs lintian desktop-file-utils file man-db jq
   # the packages' making (debhelper) and what their tests judge them with
   debhelper bash-completion appstream
   # losetup and mount, for the loop-device disks of the power-cut tests

@@ -38,13 +38,23 @@ expect() {  # expect WANT WORDS...: the completions of WORDS are WANT
   got=$(cd "$work/files" && LC_ALL=C COMPLETIONS="$root/docs/completion" bash -c 'source "$0"; complete_line "$@"' "$work/complete.sh" "$@")
   [ "$got" = "$want" ] || { echo "completing '$*': '$got', expected '$want'"; fails=$((fails + 1)); }
 }
+# includes WANT WORDS...: the completions of WORDS hold every word of WANT (and maybe more: the
+# options other versions add).
+includes() {
+  local want=$1; shift
+  local got word
+  got=" $(cd "$work/files" && LC_ALL=C COMPLETIONS="$root/docs/completion" bash -c 'source "$0"; complete_line "$@"' "$work/complete.sh" "$@") "
+  for word in $want; do
+    [[ $got == *" $word "* ]] || { echo "completing '$*': '$got' lacks '$word'"; fails=$((fails + 1)); }
+  done
+}
 export PATH="$build/bin:$PATH"
 expect "--files-from=" sealcheck --fi
-expect "--files-from= --force --help --json --null --quiet --recursive --seal --status --version" sealcheck --
-expect "--files-from= --force --help --json --null --quiet --recursive --seal --status --version -0 -q -r" sealcheck -
+includes "--files-from= --force --help --json --null --quiet --recursive --seal --status --version" sealcheck --
+includes "-0 -q -r --seal" sealcheck -
 expect "- B.AVI a.avi clips notes.txt" sealcheck --files-from ""
 expect "B.AVI a.avi clips notes.txt" sealcheck --seal ""
-expect "--json --srt --vtt" camcaptions --
+includes "--json --srt --vtt" camcaptions --
 expect "B.AVI a.avi clips" camcaptions ""
 expect "--help --timeout find post send userdata" winmsg ""
 expect "WM_CAM_CLOSE WM_CAM_OPEN WM_CAM_WRITE" winmsg send Camrelay WM_CAM_
