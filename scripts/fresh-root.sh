@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The README's two commands, `make demo` and `make test`, in a fresh minimal Debian root made
 # from this machine's own package sources (mmdebstrap --variant=apt, with git, make and sudo),
-# on a clean clone of this repository's HEAD, as root. A package that scripts/install-deps.sh
-# forgets fails here, and so does a test that the fresh root has to skip.
+# on a clean clone of this repository's HEAD, as root; then `make debs`, and the packages
+# installed there with apt. A package that scripts/install-deps.sh forgets fails here, and so
+# does a test that the fresh root has to skip or a package that does not install.
 # Needs root and mmdebstrap; the root lives in a temporary folder and goes at the end.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,6 +41,7 @@ mmdebstrap --variant=apt --include=git,make,sudo,ca-certificates "${aptopts[@]}"
   --customize-hook='for i in $(seq 0 63); do mknod -m 660 "$1/dev/loop$i" b 7 "$i"; done; mknod -m 660 "$1/dev/loop-control" c 10 237' \
   --customize-hook="$(step "make demo$jobs >demo.txt 2>&1; s=\$?; cat demo.txt; exit \$s")" \
   --customize-hook="$(step "make test$jobs 2>&1 | tee test.txt; exit \${PIPESTATUS[0]}")" \
+  --customize-hook="$(step "make debs$jobs >debs.txt 2>&1 && apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends ./build/debs/*.deb >>debs.txt 2>&1 && /usr/bin/sealcheck --version; s=\$?; [ \$s -eq 0 ] || tail -n 40 debs.txt; exit \$s")" \
   --customize-hook="copy-out /root/src/demo.txt /root/src/test.txt \"$(dirname "$log")\"" \
   "$suite" /dev/null "${sources[@]}" >"$log" 2>&1 || status=$?
 mv -f "$(dirname "$log")/demo.txt" "$log.demo" 2>/dev/null || true
