@@ -92,7 +92,14 @@ TEST_P(KilledRecordingTest, EveryAcknowledgedCaptionIsFound)
         EXPECT_EQ(cues[n].startMs, n * 100) << n;
         EXPECT_EQ(cues[n].text, CaptionOf(n)) << n;
     }
-    EXPECT_TRUE(SameCues(cues, CuesByFfprobe(avi)));
+    // The kill may fall while a frame or caption was being stored: ffprobe, walking the chunks,
+    // reads it, the indexes do not list it yet. Every cue before the last acknowledged one ends
+    // at an acknowledged caption, and there the two agree.
+    const auto before = [&](std::vector<ShownCue> all) {
+        all.resize(std::min(all.size(), size_t(acknowledged - 1)));
+        return all;
+    };
+    EXPECT_TRUE(SameCues(before(cues), before(CuesByFfprobe(avi))));
 }
 
 // 0: the real segment size, killed in the first segment; 64 KiB: killed within an AVIX segment.

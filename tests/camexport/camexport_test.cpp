@@ -15,6 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmpfs.h"
 #include "tests/vfw/avi_check.h"
+#include "tests/vfw/vfw_fixtures.h"
 
 using namespace camcaptions_test;
 using avi_check::Run;
@@ -218,10 +219,19 @@ TEST_F(CamexportTest, ARecordingThatCannotBeReadLeavesNoCopy)
     const std::string avi = dir.File("cam1.avi");
     RecordAsCamrelay(avi, Session());
     const std::vector<unsigned char> whole = testing_support::ReadAll(avi);
-    const std::string notAvi = dir.File("notes.avi"), cut = dir.File("cut.avi");
+    const std::string notAvi = dir.File("notes.avi"), cut = dir.File("cut.avi"), textOnly = dir.File("text.avi");
     WriteText(notAvi, "just some text, no RIFF");
     testing_support::WriteAll(cut, std::vector<unsigned char>(whole.begin(), whole.begin() + long(whole.size() / 2)));
-    for (const std::string& bad : {dir.File("missing.avi"), notAvi, cut, dir.path().string()}) {
+    {
+        vfw_test::OpenFile f;  // captions without video
+        ASSERT_EQ(f.Open(textOnly), AVIERR_OK);
+        PAVISTREAM text = f.Add(vfw_test::TextInfo(16, 8));
+        DWORD four = 4;
+        ASSERT_EQ(AVIStreamSetFormat(text, 0, &four, sizeof four), AVIERR_OK);
+        char caption[] = "alone";
+        ASSERT_EQ(AVIStreamWrite(text, 0, 1, caption, sizeof caption, AVIIF_KEYFRAME, nullptr, nullptr), AVIERR_OK);
+    }
+    for (const std::string& bad : {dir.File("missing.avi"), notAvi, cut, textOnly, dir.path().string()}) {
         SCOPED_TRACE(bad);
         const std::string out = dir.File("out.mkv");
         const ToolResult r = RunCamexport({bad, out});

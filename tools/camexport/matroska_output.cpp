@@ -67,25 +67,20 @@ MatroskaOutput::MatroskaOutput(const std::string& path) : m_path(path)
         throw ExportError(path, "cannot create", opened.error);
     }
     m_fd = std::move(opened.fd);
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
-    m_io = buffer ? avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, &MatroskaOutput::WriteBytes,
-                                       &MatroskaOutput::Seek)
-                  : nullptr;
-    if (!m_io) av_free(buffer);
-    if (!m_io || avformat_alloc_output_context2(&m_format, nullptr, "matroska", nullptr) < 0) {
+    m_io = NewIoContext(kIoBufferBytes, true, this, nullptr, &MatroskaOutput::WriteBytes, &MatroskaOutput::Seek);
+    AVFormatContext* format = nullptr;
+    if (!m_io || avformat_alloc_output_context2(&format, nullptr, "matroska", nullptr) < 0) {
         RemoveOwnFile();
         throw ExportError(path, "not enough memory to write it");
     }
-    m_format->pb = m_io;
+    m_format.reset(format);
+    m_format->pb = m_io.get();
     m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
 }
 
 MatroskaOutput::~MatroskaOutput()
 {
     if (!m_finished) RemoveOwnFile();
-    avformat_free_context(m_format);
-    if (m_io) av_freep(&m_io->buffer);
-    avio_context_free(&m_io);
 }
 
 // Only the file this export made: the name may have been given to another file meanwhile.
@@ -106,7 +101,7 @@ void MatroskaOutput::Check(int result, const char* what)
 
 int MatroskaOutput::AddStream(const AVCodecParameters& parameters)
 {
-    AVStream* stream = avformat_new_stream(m_format, nullptr);
+    AVStream* stream = avformat_new_stream(m_format.get(), nullptr);
     if (!stream) throw ExportError(m_path, "not enough memory to write it");
     Check(avcodec_parameters_copy(stream->codecpar, &parameters), "cannot describe a stream");
     stream->codecpar->codec_tag = 0;  // Matroska names codecs its own way
@@ -118,7 +113,7 @@ void MatroskaOutput::WriteHeader()
     AVDictionary* options = nullptr;
     // Uncompressed frames keep their bitmap format, as AVI has them.
     av_dict_set(&options, "allow_raw_vfw", "1", 0);
-    const int result = avformat_write_header(m_format, &options);
+    const int result = avformat_write_header(m_format.get(), &options);
     av_dict_free(&options);
     Check(result, "cannot write");
 }
@@ -128,13 +123,13 @@ void MatroskaOutput::Write(AVPacket* packet, int64_t timeBaseNum, int64_t timeBa
     const AVRational from{int(timeBaseNum), int(timeBaseDen)};
     av_packet_rescale_ts(packet, from, m_format->streams[packet->stream_index]->time_base);
     packet->pos = -1;
-    Check(av_interleaved_write_frame(m_format, packet), "cannot write");
+    Check(av_interleaved_write_frame(m_format.get(), packet), "cannot write");
 }
 
 void MatroskaOutput::Finish()
 {
-    Check(av_write_trailer(m_format), "cannot write");
-    avio_flush(m_io);
+    Check(av_write_trailer(m_format.get()), "cannot write");
+    avio_flush(m_io.get());
     Check(m_io->error, "cannot write");
     if (::fsync(m_fd.Get()) != 0) throw ExportError(m_path, "cannot make durable", errno);
     win32::UniqueFd folder(::open(FolderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -7,12 +7,7 @@
 #include <string>
 
 #include "platform/win32/unique_fd.h"
-
-struct AVCodecParameters;
-struct AVFormatContext;
-struct AVIOContext;
-struct AVPacket;
-struct AVStream;
+#include "tools/camexport/av_handles.h"
 
 namespace camexport {
 
@@ -44,8 +39,8 @@ private:
     uint64_t m_position = 0;
     uint64_t m_size = 0;
     int m_writeError = 0;
-    AVIOContext* m_io = nullptr;
-    AVFormatContext* m_format = nullptr;
+    IoContextPtr m_io;  // before m_format, which writes through it
+    OutputPtr m_format;
     bool m_finished = false;
 };
 

@@ -45,24 +45,15 @@ int64_t RecordingInput::Seek(void* opaque, int64_t offset, int whence)
 RecordingInput::RecordingInput(camcaptions::ReadOnlyFile& file) : m_file(file)
 {
     const std::string& path = file.Path();
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
-    m_io = buffer ? avio_alloc_context(buffer, kIoBufferBytes, 0, this, &RecordingInput::Read, nullptr,
-                                       &RecordingInput::Seek)
-                  : nullptr;
-    if (!m_io) {
-        av_free(buffer);
-        throw ExportError(path, "not enough memory to read it");
-    }
-    m_format = avformat_alloc_context();
-    if (!m_format) throw ExportError(path, "not enough memory to read it");
-    m_format->pb = m_io;
-    m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    // The file is known to be AVI; no other reader is tried on it.
-    int result = avformat_open_input(&m_format, nullptr, av_find_input_format("avi"), nullptr);
-    if (result < 0) {
-        m_format = nullptr;  // freed by the failed open
-        throw ExportError(path, "cannot read it as AVI: " + LibraryError(result));
-    }
+    m_io = NewIoContext(kIoBufferBytes, false, this, &RecordingInput::Read, nullptr, &RecordingInput::Seek);
+    AVFormatContext* format = m_io ? avformat_alloc_context() : nullptr;
+    if (!format) throw ExportError(path, "not enough memory to read it");
+    format->pb = m_io.get();
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // The file is known to be AVI; no other reader is tried on it. A failed open frees the context.
+    int result = avformat_open_input(&format, nullptr, av_find_input_format("avi"), nullptr);
+    m_format.reset(format);
+    if (result < 0) throw ExportError(path, "cannot read it as AVI: " + LibraryError(result));
     // The header tells the streams' kinds; only the video is read from here on.
     for (unsigned i = 0; i < m_format->nb_streams; ++i) {
         if (m_video < 0 && m_format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
@@ -71,15 +62,8 @@ RecordingInput::RecordingInput(camcaptions::ReadOnlyFile& file) : m_file(file)
             m_format->streams[i]->discard = AVDISCARD_ALL;
     }
     if (m_video < 0) throw ExportError(path, "holds no video stream");
-    if ((result = avformat_find_stream_info(m_format, nullptr)) < 0)
+    if ((result = avformat_find_stream_info(m_format.get(), nullptr)) < 0)
         throw ExportError(path, "cannot read its streams: " + LibraryError(result));
-}
-
-RecordingInput::~RecordingInput()
-{
-    avformat_close_input(&m_format);
-    if (m_io) av_freep(&m_io->buffer);
-    avio_context_free(&m_io);
 }
 
 const AVStream* RecordingInput::Video() const
@@ -91,7 +75,7 @@ bool RecordingInput::NextVideoPacket(AVPacket* packet)
 {
     for (;;) {
         av_packet_unref(packet);
-        const int result = av_read_frame(m_format, packet);
+        const int result = av_read_frame(m_format.get(), packet);
         if (result == AVERROR_EOF) return false;
         if (!m_readProblem.empty()) throw ExportError(m_readProblem);
         if (result < 0) throw ExportError(m_file.Path(), "cannot read the video: " + LibraryError(result));

@@ -6,11 +6,7 @@
 #include <string>
 
 #include "tools/camcaptions/read_only_file.h"
-
-struct AVFormatContext;
-struct AVIOContext;
-struct AVPacket;
-struct AVStream;
+#include "tools/camexport/av_handles.h"
 
 namespace camexport {
 
@@ -18,7 +14,6 @@ class RecordingInput {
 public:
     // Throws ExportError when libavformat cannot read the file as AVI or finds no video in it.
     explicit RecordingInput(camcaptions::ReadOnlyFile& file);
-    ~RecordingInput();
     RecordingInput(const RecordingInput&) = delete;
     RecordingInput& operator=(const RecordingInput&) = delete;
 
@@ -33,8 +28,8 @@ private:
     camcaptions::ReadOnlyFile& m_file;
     uint64_t m_position = 0;
     std::string m_readProblem;  // why the last read failed, for the error that follows
-    AVIOContext* m_io = nullptr;
-    AVFormatContext* m_format = nullptr;
+    IoContextPtr m_io;  // before m_format, which reads through it
+    InputPtr m_format;
     int m_video = -1;
 };
 

@@ -1,5 +1,7 @@
 #include "tools/sealcheck/options.h"
 
+#include <optional>
+
 namespace sealcheck {
 namespace {
 
@@ -47,38 +49,64 @@ Parsed Checked(SealcheckOptions o)
     return o;
 }
 
+// The value of a long option `name` given as "--name=VALUE" or "--name VALUE"; false when
+// `args[i]` is not that option.
+bool LongValue(const std::vector<std::string>& args, size_t& i, const std::string& name, std::optional<std::string>& value)
+{
+    const std::string& arg = args[i];
+    if (arg.rfind(name + "=", 0) == 0) {
+        value = arg.substr(name.size() + 1);
+    } else if (arg == name) {
+        if (i + 1 < args.size()) value = args[++i];
+    } else {
+        return false;
+    }
+    return true;
+}
+
+constexpr unsigned kMostJobs = 1024;
+constexpr const char* kJobsNeeded = "-j needs how many files to work on at once (0: one per processor)";
+
+std::optional<UsageError> SetJobs(const std::optional<std::string>& value, SealcheckOptions& o)
+{
+    if (!value || value->empty() || value->size() > 4 || value->find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(*value) > kMostJobs)
+        return UsageError{kJobsNeeded};
+    o.jobs = unsigned(std::stoul(*value));
+    return std::nullopt;
+}
+
 }  // namespace
 
 Parsed ParseSealcheckOptions(const std::vector<std::string>& args)
 {
     SealcheckOptions o;
-    auto setList = [&](const std::string& value) -> bool {
-        if (o.hasFileList) return false;
-        o.hasFileList = true;
-        o.fileList = value;
-        return true;
-    };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        std::optional<std::string> value;
         if (arg == "--") {
             o.files.insert(o.files.end(), args.begin() + long(i) + 1, args.end());
             break;
         }
-        if (arg == "--files-from" || arg.rfind("--files-from=", 0) == 0) {
-            std::string value;
-            if (arg == "--files-from") {
-                if (i + 1 == args.size()) return UsageError{"--files-from needs a FILE"};
-                value = args[++i];
-            } else {
-                value = arg.substr(std::string("--files-from=").size());
-            }
-            if (value.empty()) return UsageError{"--files-from needs a FILE"};
-            if (!setList(value)) return UsageError{"--files-from given twice"};
+        if (LongValue(args, i, "--files-from", value)) {
+            if (!value || value->empty()) return UsageError{"--files-from needs a FILE"};
+            if (o.hasFileList) return UsageError{"--files-from given twice"};
+            o.hasFileList = true;
+            o.fileList = *value;
+        } else if (LongValue(args, i, "--jobs", value)) {
+            if (auto error = SetJobs(value, o)) return *error;
         } else if (arg.rfind("--", 0) == 0) {
             if (!TakeLong(arg, o)) return UsageError{"unknown option " + Quoted(arg)};
         } else if (arg.size() > 1 && arg[0] == '-') {
-            for (char letter : arg.substr(1))
-                if (!TakeLetter(letter, o)) return UsageError{"unknown option " + Quoted(std::string("-") + letter)};
+            // Letters run together; -j takes the rest of them, or the next argument, as its value.
+            for (size_t at = 1; at < arg.size(); ++at) {
+                if (arg[at] == 'j') {
+                    value = at + 1 < arg.size() ? arg.substr(at + 1) : i + 1 < args.size() ? args[++i] : std::optional<std::string>{};
+                    if (auto error = SetJobs(value, o)) return *error;
+                    break;
+                }
+                if (!TakeLetter(arg[at], o)) return UsageError{"unknown option " + Quoted(std::string("-") + arg[at])};
+            }
         } else {
             o.files.push_back(arg);
         }
@@ -107,6 +135,7 @@ std::string SealcheckUsage()
            "      --json           one JSON object per file instead of a line\n"
            "  -q, --quiet          print only files that are not GOOD or SEALED, and problems\n"
            "      --status         print nothing; the exit status tells\n"
+           "  -j, --jobs=N         work on N files at once (default 1; 0: one per processor)\n"
            "      --help           show this help\n"
            "      --version        show the version\n"
            "\n"

@@ -18,6 +18,7 @@ struct SealcheckOptions {
     bool recursive = false;
     bool nulSeparated = false;
     OutputForm form = OutputForm::kLines;
+    unsigned jobs = 1;     // files at once; 0: one per processor
     bool hasFileList = false;
     std::string fileList;  // "-" for standard input
     std::vector<std::string> files;

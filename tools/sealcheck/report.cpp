@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/sealcheck/format.h"
+#include "tools/sealcheck/progress.h"
 
 namespace sealcheck {
 
@@ -44,6 +45,8 @@ bool Reporter::Report(const Outcome& outcome)
         else ++it->second;
     }
     if (m_options.form == OutputForm::kStatus) return true;
+    std::unique_lock<std::mutex> quiet;
+    if (m_progress) quiet = m_progress->Quiet();
     // Standard error is tied to standard output: writing a problem may flush the results.
     errno = 0;
     if (!outcome.error.empty()) Problem(outcome.error);
