@@ -194,7 +194,7 @@ TEST_F(StandardDescriptorsTest, SealcheckSealsThroughItsOwnDescriptorWhicheverSt
         const std::string file = mesker_testing::MakeFile(dir, "clip" + closed + ".avi", 50000);
         const auto original = testing_support::ReadAll(file);
         // The second name is missing: its message is written while nothing else is open.
-        EXPECT_EQ(Joined(RunClosed(closed, SEALCHECK_BINARY, {"--seal", file, dir.File("missing.avi")})), "") << closed;
+        EXPECT_EQ(Joined(RunClosed(closed, SEALCHECK_BINARY, {"--seal", "--any-file", file, dir.File("missing.avi")})), "") << closed;
         EXPECT_TRUE(mesker_testing::SealedOnceOver(file, original)) << closed;
     }
 }
