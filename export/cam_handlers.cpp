@@ -32,7 +32,9 @@ LRESULT CCamrelayDlg::OnCamOpen(WPARAM wParam, LPARAM)
     if (!Serves(wParam)) return 0;
     const int nCamera = int(wParam);
     if (m_pCameras[nCamera]) return 0;  // in use: its AVI file goes on, the request is not read
-    const CString strPath = camrelay::ReadOpenRequest(camrelay::ExchangeFileName(nCamera));
+    const std::optional<CString> request = camrelay::ReadOpenRequest(camrelay::ExchangeFileName(nCamera));
+    if (!request) return 0;  // another user's exchange file: the slot stays empty
+    const CString& strPath = *request;
     const BITMAPINFOHEADER format = camrelay::DefaultFrameFormat();
     // The slot is filled before Create: a writer whose creation fails stays there, and each
     // later frame request tries the creation again.

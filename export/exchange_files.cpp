@@ -1,5 +1,6 @@
 #include "export/exchange_files.h"
 
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -8,10 +9,24 @@
 #include <cstdint>
 
 #include "platform/win32/little_endian.h"
+#include "platform/win32/own_file.h"
 #include "platform/win32/retry.h"
 
 namespace camrelay {
 namespace {
+
+// Opens an exchange file for one request. False when it is open but someone other than this
+// user could have changed it since the controller closed it (it belongs to another user, or its
+// group or others may write it): it is closed again, and nothing is read from it or written
+// into it. A file that cannot be opened is left for its first operation to raise.
+bool OpenExchange(CFile& file, const CString& fileName, UINT flags)
+{
+    if (!file.Open(fileName.c_str(), flags | CFile::osNoFollow)) return true;
+    struct stat st;
+    if (::fstat(file.Descriptor(), &st) == 0 && win32::WritableByUserAlone(st)) return true;
+    file.Abort();
+    return false;
+}
 
 // Reads into the pieces in turn until they are full or the file ends; the bytes read.
 size_t ReadInto(CFile& file, iovec* pieces, int count)
@@ -39,10 +54,10 @@ size_t ReadInto(CFile& file, iovec* pieces, int count)
 
 }  // namespace
 
-CString ReadOpenRequest(const CString& fileName)
+std::optional<CString> ReadOpenRequest(const CString& fileName)
 {
     CFile file;
-    file.Open(fileName.c_str(), CFile::modeRead | CFile::osNoFollow);  // not tested: GetLength raises when it failed
+    if (!OpenExchange(file, fileName, CFile::modeRead)) return std::nullopt;  // else GetLength raises when it failed
     char path[kOpenRequestMaxPath + 1] = {};
     const UINT count = UINT(std::min<uint64_t>(file.GetLength(), kOpenRequestMaxPath));
     ReadUpTo(file, path, count);
@@ -84,12 +99,17 @@ bool ExchangeFile::Open(const CString& fileName)
     CFileException error;
     // The descriptor's own status, so that what is read is judged by the file opened.
     if (m_file.Open(fileName.c_str(), CFile::modeReadWrite | CFile::osNoFollow, &error) &&
-        ::fstat(m_file.Descriptor(), &m_status) == 0)
-        return true;
+        ::fstat(m_file.Descriptor(), &m_status) == 0) {
+        if (win32::WritableByUserAlone(m_status)) return true;
+        m_file.Abort();
+        return false;
+    }
     m_file.Abort();
-    // Whether the file is there is asked by its name, which a link or a pipe also answers.
+    // Whether the file is there is asked by its name, which a link or a pipe also answers; one
+    // that is not this user's alone is left alone, also when it could not be opened.
     struct stat named {};
-    if (::stat(fileName.c_str(), &named) != 0) return false;
+    if (::stat(fileName.c_str(), &named) != 0 || (S_ISREG(named.st_mode) && !win32::WritableByUserAlone(named)))
+        return false;
     CFileException::Throw(CFileException::fileNotFound, error.m_lOsError, {});
 }
 

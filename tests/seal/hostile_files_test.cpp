@@ -23,6 +23,7 @@
 #include "framework/file.h"
 #include "tests/support/hostile_names.h"
 #include "tests/support/other_process.h"
+#include "tests/support/shared_station.h"
 #include "tests/support/tmpfs.h"
 
 using testing_support::PatternBytes;
@@ -364,3 +365,43 @@ TEST_F(HostileFilesTest, ATrailerThatCannotSurelyBeTakenOffIsLeftAndNamed)
     EXPECT_EQ(Sealcheck({path}), 1);
     EXPECT_EQ(out.str(), "BAD\t" + path + "\n");
 }
+
+namespace {
+
+class SharedFolderSealTest : public seal_testing::SealFixture,
+                             public testing::WithParamInterface<testing_support::Planter> {};
+
+}  // namespace
+
+TEST_P(SharedFolderSealTest, AFolderReplacedByAnotherUsersLinkIsNeitherProbedNorSealedNorSearched)
+{
+    testing_support::SharedStation station;
+    const std::string day = station.Private("day.avi"), sealed = station.Private("sealed.avi");
+    WriteAll(day, PatternBytes(300));
+    WriteAll(sealed, PatternBytes(200, 2));
+    ASSERT_TRUE(doc.SealFile(sealed));
+    const Bytes dayBefore = ReadAll(day), sealedBefore = ReadAll(sealed);
+    if (auto why = station.ReplaceDay1ByLink(GetParam()); !why.empty()) GTEST_SKIP() << why;
+
+    const std::string throughDay = station.Share("day1/day.avi"), throughSealed = station.Share("day1/sealed.avi");
+    EXPECT_FALSE(doc.ProbeSeal(throughDay));
+    EXPECT_FALSE(doc.VerifySeal(throughSealed));
+    EXPECT_FALSE(doc.SealFile(throughDay));
+    doc.m_bForceReseal = TRUE;
+    EXPECT_FALSE(doc.SealFile(throughSealed));
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Access to " + throughDay + " was denied.",
+                                                       "Access to " + throughSealed + " was denied."}));
+
+    // Mesker's pattern: the folder is not searched, so the job takes nothing.
+    CMeskerDoc job;
+    EXPECT_TRUE(job.OnOpenDocument(station.Share("day1/*.avi").c_str()));
+    EXPECT_TRUE(job.m_arrPaths.empty());
+    EXPECT_EQ(job.m_nFileCount, 0u);
+
+    EXPECT_EQ(ReadAll(day), dayBefore);
+    EXPECT_EQ(ReadAll(sealed), sealedBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Planters, SharedFolderSealTest,
+                         testing::Values(testing_support::Planter::kChildAsOtherUser,
+                                         testing_support::Planter::kLinkGivenToOtherUser));
