@@ -69,6 +69,16 @@ bool EndsWithin(pid_t child, std::chrono::milliseconds limit)
     }
 }
 
+// Whether the file system of `path` grants write leases: the pass takes its own bytes off again
+// only under one, and leaves them (saying where) on one that has none, such as NFS.
+bool LeasesWork(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR);
+    const bool granted = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+    if (fd >= 0) ::close(fd);
+    return granted;
+}
+
 Bytes Joined(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -200,6 +210,7 @@ TEST_F(HostileFilesTest, AFileChangedWhileItIsReadGetsNoSealAndFails)
 // The change comes in the last moment, after the checks before the trailer's write.
 TEST_F(HostileFilesTest, AFileChangedJustBeforeItsTrailerIsWrittenKeepsTheOtherProgramsBytesAndNoSeal)
 {
+    if (!LeasesWork(path)) GTEST_SKIP() << "no write leases on the test folder's file system";
     const Bytes extra{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     syscall_watch::BeforeWrite(path, kSealTrailerSize, [&] { ForeignWrite(path, extra); });
     EXPECT_FALSE(doc.SealFile(path));
@@ -327,6 +338,7 @@ TEST_F(HostileFilesTest, AFullDiskAfterAForeignAppendKeepsTheForeignBytes)
 // before it cuts, keeps its bytes: it waits until the cut is done.
 TEST_F(HostileFilesTest, AForeignAppendDuringTheUndoIsKept)
 {
+    if (!LeasesWork(path)) GTEST_SKIP() << "no write leases on the test folder's file system";
     const Bytes first(10, 0x11), second(33, 0x22);
     syscall_watch::BeforeWrite(path, kSealTrailerSize, [&] { ForeignWrite(path, first); });
     pid_t appender = -1;
