@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "client/requests.h"
+
 namespace camrelay::detail {
 
-// Replaces the file's content with `bytes` (creating it private to the user when missing).
+// Replaces the file's content with the request (creating it private to the user when missing).
 // False with `error` set for a missing folder, a link, anything but a plain file, a file
 // without write permission, one that others may write or that belongs to another user (the
 // error says whose), or a failed write.
-bool WriteExchangeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
+bool WriteExchangeFile(const std::string& path, const Request& request, std::string* error);
 
 // Up to `limit` bytes of the file (enough to tell a result from a request). False with `error`
 // set when it cannot be read, is not a plain file, or others may have written it.

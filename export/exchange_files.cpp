@@ -1,43 +1,48 @@
 #include "export/exchange_files.h"
 
-#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
-#include "framework/file.h"
 #include "platform/win32/little_endian.h"
 #include "platform/win32/own_file.h"
+#include "platform/win32/retry.h"
 
 namespace camrelay {
 namespace {
 
-// Opens an exchange file for one request. False when it is open but someone other than this
-// user could have changed it since the controller closed it (it belongs to another user, or its
-// group or others may write it): it is closed again, and nothing is read from it or written
-// into it. A file that cannot be opened is left for its first operation to raise.
-bool OpenExchange(CFile& file, const CString& fileName, UINT flags)
+// Reads into the pieces in turn until they are full or the file ends; the bytes read.
+size_t ReadInto(CFile& file, iovec* pieces, int count)
 {
-    if (!file.Open(fileName.c_str(), flags | CFile::osNoFollow)) return true;
+    size_t done = 0;
+    while (count > 0) {
+        if (pieces->iov_len == 0) {
+            ++pieces, --count;
+            continue;
+        }
+        const ssize_t n = win32::RetryOnInterrupt([&] { return ::readv(file.Descriptor(), pieces, count); });
+        if (n < 0) CFileException::ThrowOsError(errno, file.GetFilePath());
+        if (n == 0) break;
+        done += size_t(n);
+        for (size_t left = size_t(n); left > 0;) {
+            const size_t step = std::min(left, pieces->iov_len);
+            pieces->iov_base = static_cast<BYTE*>(pieces->iov_base) + step;
+            pieces->iov_len -= step;
+            left -= step;
+            if (pieces->iov_len == 0) ++pieces, --count;
+        }
+    }
+    return done;
+}
+
+// Whether only this user can have written the open file (its descriptor's own status).
+bool UserAlone(const CFile& file)
+{
     struct stat st;
-    if (::fstat(file.Descriptor(), &st) == 0 && win32::WritableByUserAlone(st)) return true;
-    file.Abort();
-    return false;
-}
-
-// What the file holds after its first `header` bytes.
-uint64_t BytesAfter(const CFile& file, UINT header)
-{
-    const uint64_t length = file.GetLength();
-    return length > header ? length - header : 0;
-}
-
-// Whether S image bytes may be read into `bits`: at once when its room holds them, as nothing
-// is allocated then and a short read tells that the file holds fewer; else only when the file
-// holds them, before any room is allocated.
-bool FitsRoomOrFile(const CFile& file, uint64_t size, const std::vector<BYTE>& bits)
-{
-    return size <= bits.capacity() || size <= BytesAfter(file, kFrameHeaderBytes);
+    return ::fstat(file.Descriptor(), &st) == 0 && win32::WritableByUserAlone(st);
 }
 
 }  // namespace
@@ -45,7 +50,11 @@ bool FitsRoomOrFile(const CFile& file, uint64_t size, const std::vector<BYTE>& b
 std::optional<CString> ReadOpenRequest(const CString& fileName)
 {
     CFile file;
-    if (!OpenExchange(file, fileName, CFile::modeRead)) return std::nullopt;  // else GetLength raises when it failed
+    // Not tested: GetLength raises when it failed.
+    if (file.Open(fileName.c_str(), CFile::modeRead | CFile::osNoFollow) && !UserAlone(file)) {
+        file.Abort();
+        return std::nullopt;
+    }
     char path[kOpenRequestMaxPath + 1] = {};
     const UINT count = UINT(std::min<uint64_t>(file.GetLength(), kOpenRequestMaxPath));
     ReadUpTo(file, path, count);
@@ -82,42 +91,69 @@ int64_t FrameImageSize(const BITMAPINFOHEADER& h)
     return fits(size) ? size : -1;
 }
 
-FrameRequest ReadFrameRequest(const CString& fileName, std::vector<BYTE>& bits)
+bool ExchangeFile::Open(const CString& fileName)
 {
-    CFile file;
-    FrameRequest request;
-    request.userAlone = OpenExchange(file, fileName, CFile::modeRead);  // else the first read raises when it failed
-    if (!request.userAlone) return request;
-    BYTE raw[kFrameHeaderBytes] = {};
-    if (ReadUpTo(file, raw, kFrameHeaderBytes) == kFrameHeaderBytes) {
-        request.header = ParseBitmapInfoHeader(raw);
-        const int64_t size = FrameImageSize(request.header);
-        if (size >= 0 && size <= kMaxFrameImageBytes && FitsRoomOrFile(file, uint64_t(size), bits)) {
-            request.header.biSizeImage = DWORD(size);
-            bits.resize(size_t(size));
-            request.complete = ReadUpTo(file, bits.data(), UINT(size)) == UINT(size);
-        }
+    CFileException error;
+    // The descriptor's own status, so that what is read is judged by the file opened.
+    if (m_file.Open(fileName.c_str(), CFile::modeReadWrite | CFile::osNoFollow, &error) &&
+        ::fstat(m_file.Descriptor(), &m_status) == 0) {
+        if (win32::WritableByUserAlone(m_status)) return true;
+        m_file.Abort();
+        return false;
     }
-    file.Close();
+    m_file.Abort();
+    // Whether the file is there is asked by its name, which a link or a pipe also answers.
+    struct stat named {};
+    if (::stat(fileName.c_str(), &named) != 0) return false;
+    CFileException::Throw(CFileException::fileNotFound, error.m_lOsError, {});
+}
+
+uint64_t ExchangeFile::BytesAfter(UINT header) const
+{
+    const uint64_t length = uint64_t(m_status.st_size);
+    return length > header ? length - header : 0;
+}
+
+FrameRequest ExchangeFile::ReadFrameRequest(std::vector<BYTE>& bits)
+{
+    FrameRequest request;
+    BYTE raw[kFrameHeaderBytes] = {};
+    // Into the room kept from earlier frames along with the header: a frame that fits it takes
+    // one read, and a short one tells that the file holds fewer bytes than claimed.
+    bits.resize(bits.capacity());
+    iovec pieces[2] = {{raw, kFrameHeaderBytes}, {bits.data(), bits.size()}};
+    const size_t got = ReadInto(m_file, pieces, bits.empty() ? 1 : 2);
+    if (got < kFrameHeaderBytes) return request;
+    request.header = ParseBitmapInfoHeader(raw);
+    const int64_t size = FrameImageSize(request.header);
+    if (size < 0 || size > kMaxFrameImageBytes) return request;
+    const size_t inRoom = got - kFrameHeaderBytes;
+    request.header.biSizeImage = DWORD(size);
+    if (uint64_t(size) <= bits.size()) {
+        request.complete = inRoom >= uint64_t(size);
+        bits.resize(size_t(size));
+        return request;
+    }
+    // More than the room: allocated only when the file holds it.
+    if (uint64_t(size) > BytesAfter(kFrameHeaderBytes)) return request;
+    bits.resize(size_t(size));
+    const UINT rest = UINT(uint64_t(size) - inRoom);
+    request.complete = ReadUpTo(m_file, bits.data() + inRoom, rest) == rest;
     return request;
 }
 
-TextRequest ReadTextRequest(const CString& fileName)
+TextRequest ExchangeFile::ReadTextRequest()
 {
-    CFile file;
     TextRequest request;
-    request.userAlone = OpenExchange(file, fileName, CFile::modeRead);  // else the first read raises when it failed
-    if (!request.userAlone) return request;
     BYTE raw[kTextHeaderBytes] = {};
-    if (ReadUpTo(file, raw, kTextHeaderBytes) == kTextHeaderBytes) {
+    if (ReadUpTo(m_file, raw, kTextHeaderBytes) == kTextHeaderBytes) {
         const int32_t length = int32_t(win32::GetLE32(raw));
-        if (length >= 0 && length <= int32_t(kMaxTextBytes) && uint64_t(length) <= BytesAfter(file, kTextHeaderBytes)) {
+        if (length >= 0 && length <= int32_t(kMaxTextBytes) && uint64_t(length) <= BytesAfter(kTextHeaderBytes)) {
             request.nLength = length;
             request.text.assign(size_t(length) + 1, '\0');
-            request.complete = ReadUpTo(file, request.text.data(), UINT(length)) == UINT(length);
+            request.complete = ReadUpTo(m_file, request.text.data(), UINT(length)) == UINT(length);
         }
     }
-    file.Close();
     return request;
 }
 
@@ -125,16 +161,15 @@ TextRequest ReadTextRequest(const CString& fileName)
 // cut to them after the write rather than emptied first: a file emptied to 0 bytes and written
 // again makes the file system write it out at once on close, which cost a tenth of the
 // service's time per frame.
-bool WriteResult(const CString& fileName, LONG lWritten)
+void ExchangeFile::WriteResult(LONG lWritten)
 {
-    CFile file;
-    if (!OpenExchange(file, fileName, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite)) return false;  // else Write raises
     BYTE raw[kResultBytes];
     win32::PutLE32(raw, uint32_t(lWritten));
-    file.Write(raw, kResultBytes);
-    file.SetLength(kResultBytes);
-    file.Close();
-    return true;
+    const ssize_t n = win32::RetryOnInterrupt([&] { return ::pwrite(m_file.Descriptor(), raw, kResultBytes, 0); });
+    if (n != ssize_t(kResultBytes))
+        CFileException::ThrowOsError(n < 0 ? errno : ENOSPC, m_file.GetFilePath());
+    m_file.SetLength(kResultBytes);
+    m_file.Close();
 }
 
 }  // namespace camrelay

@@ -31,11 +31,6 @@ const char* OperationOf(win32::OpenFailure failure)
     }
 }
 
-bool SyncDescriptor(int fd)
-{
-    return win32::RetryOnInterrupt([&] { return ::fsync(fd); }) == 0;
-}
-
 }  // namespace
 
 FileSink::~FileSink()
@@ -65,7 +60,6 @@ bool FileSink::Create(const std::string& path)
     m_fd = opened.fd.Release();
     m_end = 0;
     m_folderFd = opened.folder.Release();
-    m_entryDurable = false;
     return true;
 }
 
@@ -154,15 +148,11 @@ bool FileSink::Truncate(uint64_t size)
     return true;
 }
 
-bool FileSink::Sync(bool withFolder)
+void FileSink::HandOver()
 {
-    if (m_fd < 0) return Fail("fsync", EBADF);
-    if (!SyncDescriptor(m_fd)) return Fail("fsync", errno);
-    if (m_folderFd >= 0 && (withFolder || !m_entryDurable)) {
-        if (!SyncDescriptor(m_folderFd)) return Fail("fsync folder", errno);
-        m_entryDurable = true;
-    }
-    return true;
+    if (m_fd >= 0) win32::ReleaseShareMode(m_fd);
+    m_fd = -1;
+    m_folderFd = -1;
 }
 
 void FileSink::Close()

@@ -58,14 +58,14 @@ OpenedFile Failed(int error, OpenFailure failure = OpenFailure::kOpen)
 }
 
 // The file is open without blocking; only a regular file is kept, and then it blocks as usual.
-OpenedFile Kept(int fd)
+// `openFlags` are those it was opened with, of which F_SETFL takes only the status flags.
+OpenedFile Kept(int fd, int openFlags)
 {
     OpenedFile result;
     result.fd.Reset(fd);
     if (::fstat(fd, &result.status) != 0) return Failed(errno);
     if (!S_ISREG(result.status.st_mode)) return Failed(RefusalFor(result.status.st_mode));
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Failed(errno);
+    if (::fcntl(fd, F_SETFL, openFlags & ~O_NONBLOCK) != 0) return Failed(errno);
     return result;
 }
 
@@ -74,10 +74,11 @@ bool Writes(int flags)
     return (flags & O_ACCMODE) != O_RDONLY;
 }
 
-// The checks on a regular file now open, in the order that keeps a refused open harmless.
-OpenedFile Finished(int fd, int flags, std::optional<ShareMode> share)
+// The checks on a regular file now open (with `openFlags`; `flags` are the caller's), in the
+// order that keeps a refused open harmless.
+OpenedFile Finished(int fd, int openFlags, int flags, std::optional<ShareMode> share)
 {
-    OpenedFile opened = Kept(fd);
+    OpenedFile opened = Kept(fd, openFlags);
     if (!opened.fd.Valid()) return opened;
     if (Writes(flags) && ReadOnlyByPermission(opened.status)) return Failed(EACCES, OpenFailure::kReadOnly);
     if (share) {
@@ -111,7 +112,7 @@ OpenedFile OpenNamedFile(const char* path, int flags, mode_t mode, std::optional
         if (::lstat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return Failed(RefusalFor(st.st_mode));
         bool walkNeeded = true;
         const int fd = OpenWithoutLinks(path, openFlags, mode, walkNeeded);
-        if (fd >= 0) return Finished(fd, flags, share);
+        if (fd >= 0) return Finished(fd, openFlags, flags, share);
         if (!walkNeeded) return Failed(errno);
     }
     PathWalk walk(path);
@@ -123,7 +124,7 @@ OpenedFile OpenNamedFile(const char* path, int flags, mode_t mode, std::optional
             return Failed(RefusalFor(st.st_mode));
         const int fd = RetryOnInterrupt([&] { return ::openat(walk.Folder(), last, openFlags, mode); });
         if (fd >= 0) {
-            OpenedFile opened = Finished(fd, flags, share);
+            OpenedFile opened = Finished(fd, openFlags, flags, share);
             if (opened.fd.Valid() && keep == KeepFolder::kYes)
                 opened.folder.Reset(RetryOnInterrupt([&] { return ::openat(walk.Folder(), ".", kFolderFlags); }));
             return opened;

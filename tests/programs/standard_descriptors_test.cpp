@@ -205,7 +205,7 @@ TEST_F(StandardDescriptorsTest, SealcheckSealsThroughItsOwnDescriptorWhicheverSt
         const std::string file = mesker_testing::MakeFile(dir, "clip" + closed + ".avi", 50000);
         const auto original = testing_support::ReadAll(file);
         // The second name is missing: its message is written while nothing else is open.
-        EXPECT_EQ(Joined(RunClosed(closed, SEALCHECK_BINARY, {"--seal", file, dir.File("missing.avi")})), "") << closed;
+        EXPECT_EQ(Joined(RunClosed(closed, SEALCHECK_BINARY, {"--seal", "--any-file", file, dir.File("missing.avi")})), "") << closed;
         EXPECT_TRUE(mesker_testing::SealedOnceOver(file, original)) << closed;
     }
 }
@@ -231,6 +231,9 @@ TEST_F(StandardDescriptorsTest, TheToolsRunWithNoStandardDescriptor)
     const std::string avi = dir.File("out/cam1.avi");
     EXPECT_EQ(avi_check::ProbePackets(avi, "v").size(), 5u);
     EXPECT_EQ(Joined(RunClosed("012", CAMCAPTIONS_BINARY, {avi})), "");
+    const std::string mkv = dir.File("out/cam1.mkv");
+    EXPECT_EQ(Joined(RunClosed("012", CAMEXPORT_BINARY, {avi, mkv})), "");
+    EXPECT_EQ(avi_check::ProbePackets(mkv, "v").size(), 5u);
     EXPECT_TRUE(camrelay.Send(WM_CLOSE));
 }
 

@@ -32,21 +32,28 @@ Outcome CheckOne(const NamedFile& file, bool withSeal, const Work& work, size_t 
 
 }  // namespace
 
-int CheckNamedFiles(const std::vector<NamedFile>& files, bool withSeals, const Work& work, Reporter& reporter)
+int CheckNamedFiles(const std::vector<NamedFile>& files, bool withSeals, bool ignoreUnsealed, const Work& work,
+                    Reporter& reporter)
 {
     std::vector<std::string> paths;
     for (const NamedFile& f : files) paths.push_back(f.path);
     const std::atomic<size_t> stopAt{SIZE_MAX};
+    BlockHelpers helpers;
+    Work shared = work;
+    shared.blockHelpers = &helpers;
     int status = 0;
     bool written = true;
     RunInOrder(
         TurnsOf(paths), files.size(), work.jobs,
-        [&](size_t i) { return CheckOne(files[i], withSeals, work, i, stopAt); },
+        [&](size_t i) { return CheckOne(files[i], withSeals, shared, i, stopAt); },
         [&](const Outcome& outcome) {
+            // A file without a seal fails a check as a changed one does: nobody can tell it is
+            // the recording it claims to be.
             if (outcome.word == "ERROR") status = 2;
-            else if (outcome.word == "BAD" && status == 0) status = 1;
+            else if ((outcome.word == "BAD" || (outcome.word == "NONE" && !ignoreUnsealed)) && status == 0) status = 1;
             return written = reporter.Report(outcome);
-        });
+        },
+        &helpers, work.helpers);
     return written ? status : 2;
 }
 

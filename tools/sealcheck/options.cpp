@@ -1,5 +1,7 @@
 #include "tools/sealcheck/options.h"
 
+#include <optional>
+
 namespace sealcheck {
 namespace {
 
@@ -21,6 +23,8 @@ bool TakeLong(const std::string& arg, SealcheckOptions& o)
 {
     if (arg == "--seal") o.seal = true;
     else if (arg == "--force") o.force = true;
+    else if (arg == "--any-file") o.anyFile = true;
+    else if (arg == "--ignore-unsealed") o.ignoreUnsealed = true;
     else if (arg == "--json") o.json = true;
     else if (arg == "--recursive") o.recursive = true;
     else if (arg == "--null") o.nulSeparated = true;
@@ -42,9 +46,38 @@ Parsed Checked(SealcheckOptions o)
 {
     if (o.help || o.version) return o;
     if (o.force && !o.seal) return UsageError{"--force works only with --seal"};
+    if (o.anyFile && !o.seal) return UsageError{"--any-file works only with --seal"};
+    if (o.ignoreUnsealed && o.seal) return UsageError{"--ignore-unsealed works only when checking"};
     if (o.nulSeparated && !o.hasFileList) return UsageError{"-0 works only with --files-from"};
     if (o.files.empty() && !o.hasFileList) return UsageError{"no FILE given"};
     return o;
+}
+
+// The value of a long option `name` given as "--name=VALUE" or "--name VALUE"; false when
+// `args[i]` is not that option.
+bool LongValue(const std::vector<std::string>& args, size_t& i, const std::string& name, std::optional<std::string>& value)
+{
+    const std::string& arg = args[i];
+    if (arg.rfind(name + "=", 0) == 0) {
+        value = arg.substr(name.size() + 1);
+    } else if (arg == name) {
+        if (i + 1 < args.size()) value = args[++i];
+    } else {
+        return false;
+    }
+    return true;
+}
+
+constexpr unsigned kMostJobs = 1024;
+constexpr const char* kJobsNeeded = "-j needs how many files to work on at once (0: one per processor)";
+
+std::optional<UsageError> SetJobs(const std::optional<std::string>& value, SealcheckOptions& o)
+{
+    if (!value || value->empty() || value->size() > 4 || value->find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(*value) > kMostJobs)
+        return UsageError{kJobsNeeded};
+    o.jobs = unsigned(std::stoul(*value));
+    return std::nullopt;
 }
 
 }  // namespace
@@ -52,33 +85,32 @@ Parsed Checked(SealcheckOptions o)
 Parsed ParseSealcheckOptions(const std::vector<std::string>& args)
 {
     SealcheckOptions o;
-    auto setList = [&](const std::string& value) -> bool {
-        if (o.hasFileList) return false;
-        o.hasFileList = true;
-        o.fileList = value;
-        return true;
-    };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        std::optional<std::string> value;
         if (arg == "--") {
             o.files.insert(o.files.end(), args.begin() + long(i) + 1, args.end());
             break;
         }
-        if (arg == "--files-from" || arg.rfind("--files-from=", 0) == 0) {
-            std::string value;
-            if (arg == "--files-from") {
-                if (i + 1 == args.size()) return UsageError{"--files-from needs a FILE"};
-                value = args[++i];
-            } else {
-                value = arg.substr(std::string("--files-from=").size());
-            }
-            if (value.empty()) return UsageError{"--files-from needs a FILE"};
-            if (!setList(value)) return UsageError{"--files-from given twice"};
+        if (LongValue(args, i, "--files-from", value)) {
+            if (!value || value->empty()) return UsageError{"--files-from needs a FILE"};
+            if (o.hasFileList) return UsageError{"--files-from given twice"};
+            o.hasFileList = true;
+            o.fileList = *value;
+        } else if (LongValue(args, i, "--jobs", value)) {
+            if (auto error = SetJobs(value, o)) return *error;
         } else if (arg.rfind("--", 0) == 0) {
             if (!TakeLong(arg, o)) return UsageError{"unknown option " + Quoted(arg)};
         } else if (arg.size() > 1 && arg[0] == '-') {
-            for (char letter : arg.substr(1))
-                if (!TakeLetter(letter, o)) return UsageError{"unknown option " + Quoted(std::string("-") + letter)};
+            // Letters run together; -j takes the rest of them, or the next argument, as its value.
+            for (size_t at = 1; at < arg.size(); ++at) {
+                if (arg[at] == 'j') {
+                    value = at + 1 < arg.size() ? arg.substr(at + 1) : i + 1 < args.size() ? args[++i] : std::optional<std::string>{};
+                    if (auto error = SetJobs(value, o)) return *error;
+                    break;
+                }
+                if (!TakeLetter(arg[at], o)) return UsageError{"unknown option " + Quoted(std::string("-") + arg[at])};
+            }
         } else {
             o.files.push_back(arg);
         }
@@ -89,16 +121,18 @@ Parsed ParseSealcheckOptions(const std::vector<std::string>& args)
 std::string SealcheckUsage()
 {
     return "Usage: sealcheck [OPTION]... FILE...\n"
-           "       sealcheck --seal [--force] [OPTION]... FILE...\n"
+           "       sealcheck --seal [--force] [--any-file] [OPTION]... FILE...\n"
            "\n"
            "Without --seal, probes each file for a seal and verifies it, printing one line per\n"
            "file: NONE (no seal), GOOD (the file is as it was when sealed), BAD (changed since,\n"
            "or unreadable) or ERROR (cannot be opened or read), a tab and the path.\n"
-           "Exit status: 0 when no file is BAD or ERROR, 1 when one is BAD, 2 for an ERROR.\n"
+           "Exit status: 0 when every file is GOOD, 1 when one is BAD or NONE, 2 for an ERROR.\n"
+           "--ignore-unsealed lets NONE pass: a file without a seal is no failure then.\n"
            "\n"
-           "With --seal, appends a seal to every file that has none, printing SEALED, SKIPPED\n"
-           "(it carries a seal), ABORTED or FAILED, a tab and the path. --force seals sealed\n"
-           "files again. Exit status: 0 when none failed, else 1.\n"
+           "With --seal, appends a seal to every RIFF AVI file that has none, printing SEALED,\n"
+           "SKIPPED (it carries a seal), ABORTED or FAILED, a tab and the path. --force seals\n"
+           "sealed files again; --any-file seals files that are not RIFF AVI too.\n"
+           "Exit status: 0 when none failed, else 1.\n"
            "\n"
            "  -r, --recursive      check or seal the .avi files (any letter case) in folders,\n"
            "                       at any depth\n"
@@ -107,6 +141,7 @@ std::string SealcheckUsage()
            "      --json           one JSON object per file instead of a line\n"
            "  -q, --quiet          print only files that are not GOOD or SEALED, and problems\n"
            "      --status         print nothing; the exit status tells\n"
+           "  -j, --jobs=N         work on N files at once (default 1; 0: one per processor)\n"
            "      --help           show this help\n"
            "      --version        show the version\n"
            "\n"
