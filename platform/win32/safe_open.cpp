@@ -3,10 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <linux/openat2.h>
-#include <sys/syscall.h>
-
-#include <atomic>
 #include <cerrno>
 #include <utility>
 
@@ -24,24 +20,10 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // filter of system calls) does not offer openat2. The descriptor, or -1 with errno set.
 int OpenWithoutLinks(const char* path, int flags, mode_t mode, bool& walkNeeded)
 {
-    static std::atomic<bool> unavailable{false};
-    walkNeeded = true;
-    if (unavailable.load(std::memory_order_relaxed)) return -1;
-    open_how how{};
-    how.flags = uint64_t(unsigned(flags));
-    how.mode = (flags & O_CREAT) ? uint64_t(mode) : 0;
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    const long fd = RetryOnInterrupt([&] { return ::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how); });
-    if (fd >= 0) {
-        walkNeeded = false;
-        return int(fd);
-    }
-    if (errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG) {
-        if (errno == ENOSYS) unavailable.store(true, std::memory_order_relaxed);
-        return -1;
-    }
-    walkNeeded = errno == ELOOP;
-    return -1;
+    bool answered = false;
+    const int fd = OpenNoLinks(AT_FDCWD, path, flags, mode, answered);
+    walkNeeded = !answered || (fd < 0 && errno == ELOOP);
+    return fd;
 }
 
 int RefusalFor(mode_t type)
