@@ -57,7 +57,7 @@ expect "- B.AVI a.avi clips notes.txt" sealcheck --files-from ""
 expect "B.AVI a.avi clips notes.txt" sealcheck --seal ""
 includes "--json --srt --vtt" camcaptions --
 expect "B.AVI a.avi clips" camcaptions ""
-expect "--help --timeout find post send userdata" winmsg ""
+expect "--help --timeout --version find post send userdata" winmsg ""
 expect "WM_CAM_CLOSE WM_CAM_OPEN WM_CAM_WRITE" winmsg send Camrelay WM_CAM_
 expect "WM_CLOSE" winmsg --timeout 100 post "    Quorin Tamblex" WM_CLO
 expect "" winmsg find ""

@@ -21,26 +21,16 @@ bool EndsInMkv(const std::string& path)
 
 }  // namespace
 
-std::variant<Command, UsageError> ParseCommand(const std::vector<std::string>& args)
+cli::Parsed<Command> ParseCommand(const std::vector<std::string>& args)
 {
+    const auto parsed = cli::ParseArguments(args, {});
+    const auto* line = std::get_if<cli::Arguments>(&parsed);
+    if (!line) return cli::NotArguments<Command>(parsed);
+    const std::vector<std::string>& paths = line->operands;
+    if (paths.size() != 2) return cli::UsageError{"give the recording and the new file: FILE.avi OUT.mkv"};
+    if (paths[0].empty() || paths[1].empty()) return cli::UsageError{"a file name is empty"};
+    if (!EndsInMkv(paths[1])) return cli::UsageError{paths[1] + ": the copy is Matroska; its name must end in .mkv"};
     Command command;
-    std::vector<std::string> paths;
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            paths.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--help" || arg == "-h") {
-            command.help = true;
-            return command;
-        } else {
-            return UsageError{"unknown option " + arg};
-        }
-    }
-    if (paths.size() != 2) return UsageError{"give the recording and the new file: FILE.avi OUT.mkv"};
-    if (paths[0].empty() || paths[1].empty()) return UsageError{"a file name is empty"};
-    if (!EndsInMkv(paths[1])) return UsageError{paths[1] + ": the copy is Matroska; its name must end in .mkv"};
     command.recording = paths[0];
     command.out = paths[1];
     return command;
@@ -56,15 +46,14 @@ std::string UsageText()
            "Finished, sealed, killed (index-less) and multi-segment recordings are read.\n"
            "Watch with: camexport cam1.avi cam1.mkv && gst-play-1.0 cam1.mkv\n"
            "\n"
+           "  -h, --help     show this help\n"
+           "      --version  show the version\n"
+           "\n"
            "Exit status: 0 done; 1 the recording cannot be read or the copy cannot be written; 2 usage error.\n";
 }
 
 int RunCommand(const Command& command, std::FILE* out, std::FILE* err)
 {
-    if (command.help) {
-        std::fputs(UsageText().c_str(), out);
-        return kExitDone;
-    }
     try {
         camcaptions::ReadOnlyFile recording(command.recording);
         const ExportSummary summary = ExportRecording(recording, command.out);

@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "tools/common/tool_shape.h"
+
 namespace camexport {
 
 constexpr int kExitDone = 0;
@@ -13,19 +15,15 @@ constexpr int kExitFailed = 1;  // the recording cannot be read, or the copy can
 constexpr int kExitUsage = 2;
 
 struct Command {
-    bool help = false;
     std::string recording;
     std::string out;
 };
 
-struct UsageError {
-    std::string text;
-};
-
 // The arguments after the program's name.
-std::variant<Command, UsageError> ParseCommand(const std::vector<std::string>& args);
+cli::Parsed<Command> ParseCommand(const std::vector<std::string>& args);
 
 std::string UsageText();
+inline constexpr cli::Tool kTool{"camexport", UsageText, kExitUsage};
 
 // Exports, printing a summary line to `out` and errors to `err`. Returns the exit status.
 int RunCommand(const Command& command, std::FILE* out, std::FILE* err);
