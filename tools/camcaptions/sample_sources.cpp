@@ -13,8 +13,10 @@ using win32::GetLE16;
 using win32::GetLE32;
 using win32::GetLE64;
 
-constexpr uint32_t kStdIndexEntryBytes = 8;  // dwOffset, dwSize
-constexpr uint32_t kIdx1EntryBytes = 16;     // dwChunkId, dwFlags, dwChunkOffset, dwChunkLength
+// Entries as the library writes them: ix## dwOffset, dwSize; idx1 dwChunkId, dwFlags,
+// dwChunkOffset, dwChunkLength.
+constexpr uint32_t kStdIndexEntryBytes = vfw::kStdIndexEntrySize;
+constexpr uint32_t kIdx1EntryBytes = vfw::kIdx1EntrySize;
 constexpr uint32_t kSizeMask = ~vfw::kStdIndexDeltaFrame;
 
 // The stream number of a sample chunk id ("01tx" is stream 1), or -1.
