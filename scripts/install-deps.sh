@@ -16,6 +16,8 @@ packages=(
   # readers nobody here wrote, which the tests judge recordings, seals and packages with
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   mediainfo strace e2fsprogs lintian desktop-file-utils file man-db jq
+  # seal signatures: OpenSSL for the cryptography; ssh-keygen, ssh-agent and ssh-add judge them
+  libssl-dev openssh-client
   "$@"
 )
 

@@ -1,0 +1,138 @@
+#include "tests/signature/ssh_tools.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace signature_testing {
+
+using testing_support::Command;
+using testing_support::ProgramResult;
+using testing_support::RunProgram;
+
+namespace {
+
+constexpr std::chrono::seconds kToolLimit(60);
+
+std::string Trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+ProgramResult SshKeygen(const std::vector<std::string>& args, const std::string& input, const std::string& agentSocket)
+{
+    Command command;
+    command.argv = {"ssh-keygen"};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    command.input = input;
+    // Never the agent of whoever runs the tests.
+    command.environment["SSH_AUTH_SOCK"] = agentSocket;
+    return RunProgram(command, kToolLimit);
+}
+
+KeyPair MakeKey(const testing_support::TempDir& dir, const std::string& name, const std::string& type,
+                const std::string& passphrase)
+{
+    KeyPair key;
+    key.privatePath = dir.File(name);
+    key.publicPath = key.privatePath + ".pub";
+    const ProgramResult made = SshKeygen({"-q", "-t", type, "-N", passphrase, "-C", name, "-f", key.privatePath});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    key.publicLine = Trimmed(ReadText(key.publicPath));
+    const ProgramResult listed = SshKeygen({"-l", "-E", "sha256", "-f", key.publicPath});
+    std::istringstream fields(listed.out);
+    std::string bits;
+    fields >> bits >> key.fingerprint;
+    return key;
+}
+
+std::string AllowedLine(const KeyPair& key, const std::string& principal, const std::string& options)
+{
+    std::istringstream fields(key.publicLine);
+    std::string type, base64;
+    fields >> type >> base64;
+    return principal + " " + (options.empty() ? "" : options + " ") + type + " " + base64;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+bool SshVerifies(const std::string& allowedSigners, const std::string& principal, const std::string& nameSpace,
+                 const std::string& signature, const std::string& message)
+{
+    const ProgramResult r = SshKeygen(
+        {"-Y", "verify", "-f", allowedSigners, "-I", principal, "-n", nameSpace, "-s", signature}, ReadText(message));
+    return r.exitCode == 0;
+}
+
+void SshSign(const std::string& key, const std::string& nameSpace, const std::string& message, const std::string& hash,
+             const std::string& agentSocket)
+{
+    ::unlink((message + ".sig").c_str());
+    const ProgramResult r =
+        SshKeygen({"-Y", "sign", "-f", key, "-n", nameSpace, "-O", "hashalg=" + hash, message}, "", agentSocket);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+}
+
+SshAgent::SshAgent(const testing_support::TempDir& dir, const std::string& askpass) : m_socket(dir.File("agent.sock"))
+{
+    Command command;
+    command.argv = {"ssh-agent", "-D", "-a", m_socket};
+    if (!askpass.empty()) {
+        command.environment["SSH_ASKPASS"] = askpass;
+        command.environment["SSH_ASKPASS_REQUIRE"] = "force";
+    }
+    m_agent = std::make_unique<testing_support::Program>(command);
+    for (int i = 0; i < 500 && m_agent->Running(); ++i) {
+        struct stat st;
+        if (::stat(m_socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+            m_running = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+SshAgent::~SshAgent()
+{
+    Kill();
+}
+
+bool SshAgent::Add(const std::string& key, const std::vector<std::string>& options)
+{
+    Command command;
+    command.argv = {"ssh-add", "-q"};
+    command.argv.insert(command.argv.end(), options.begin(), options.end());
+    command.argv.push_back(key);
+    command.environment["SSH_AUTH_SOCK"] = m_socket;
+    const ProgramResult r = RunProgram(command, kToolLimit);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.exitCode == 0;
+}
+
+void SshAgent::Kill()
+{
+    if (m_agent) m_agent->Kill();
+    m_agent.reset();
+    m_running = false;
+}
+
+}  // namespace signature_testing
