@@ -250,7 +250,8 @@ AgentConnection ConnectAgent(const AgentOptions& options)
     }
     std::string detail = options.key.empty() ? "" : "that matches \"" + options.key + "\"";
     if (!keys.identities.empty()) detail += (detail.empty() ? "" : " ") + std::string("among its ") +
-                                            std::to_string(keys.identities.size()) + " keys";
+                                            std::to_string(keys.identities.size()) +
+                                            (keys.identities.size() == 1 ? " key" : " keys");
     connection.error = MakeError(SignatureFailure::kAgentNoKey, channel.Path(), 0, detail);
     return connection;
 }

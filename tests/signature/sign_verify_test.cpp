@@ -215,7 +215,7 @@ const Tampering kTamperings[] = {
      Verdict::kUnknownSigner, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TamperingTest, ::testing::ValuesIn(kTamperings));
+INSTANTIATE_TEST_SUITE_P(Cases, TamperingTest, ::testing::ValuesIn(kTamperings), NamedCase<Tampering>);
 
 TEST(SealDigestTest, MatchesTheChecksumTools)
 {

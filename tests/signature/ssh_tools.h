@@ -2,14 +2,30 @@
 // and verifies, and a real ssh-agent on a socket in the test's own folder.
 #pragma once
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/program.h"
 #include "tests/support/temp_dir.h"
 
 namespace signature_testing {
+
+// A test's name from the `name` of its case: letters and digits, the rest as '_'.
+template <typename Case>
+std::string NamedCase(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string name;
+    for (const char c : std::string(info.param.name)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        else if (!name.empty() && name.back() != '_') name += '_';
+    }
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    return name;
+}
 
 struct KeyPair {
     std::string privatePath;
