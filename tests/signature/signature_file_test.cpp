@@ -154,6 +154,8 @@ Traced UnderStrace(const TempDir& dir, const std::string& sealed, const std::vec
         command.argv.push_back("inject=" + injection);
     }
     command.argv.insert(command.argv.end(), {SIGNATURE_PROBE_PATH, sealed, kText});
+    // The leak checker of the sanitized build cannot run under ptrace.
+    command.environment["ASAN_OPTIONS"] = "detect_leaks=0";
     Traced traced;
     traced.result = testing_support::RunProgram(command, std::chrono::seconds(60));
     std::istringstream lines(ReadText(log));
