@@ -36,7 +36,10 @@ fuzz:
 soak: build
 	@$(BUILD)/bin/camrelay_soak 6000
 
-demo: build
+# The demo shows the demo: the build's lines go to a log, shown only when the build fails.
+demo: configure
+	@echo "== Building into $(BUILD)/ (its output in $(BUILD)/build.log)"
+	@cmake --build $(BUILD) -j $(JOBS) >$(BUILD)/build.log 2>&1 || { tail -n 40 $(BUILD)/build.log; exit 1; }
 	@bash scripts/demo.sh $(BUILD)
 
 clean:

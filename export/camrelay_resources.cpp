@@ -20,7 +20,9 @@ fw::DialogTemplate CamrelayDialogTemplate()
         fw::RText("Remaining:", IDC_STATIC, 13, 23, 48, 9),
         fw::RText("Cameras:", IDC_STATIC, 13, 34, 48, 9),
         fw::LText("", IDC_FRAMES, 64, 45, 72, 9),
-        fw::LText("", IDC_DESTINATION, 64, 13, 72, 9),
+        // A long destination keeps its start and its last folder around an ellipsis (the whole
+        // path as the field's tooltip); an '&' in it is shown as it is.
+        fw::LText("", IDC_DESTINATION, 64, 13, 72, 9, SS_PATHELLIPSIS | SS_NOPREFIX),
         fw::LText("", IDC_REMAINING, 64, 23, 72, 9),
         fw::LText("", IDC_CAMERAS, 64, 34, 72, 9),
     };

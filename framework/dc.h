@@ -20,6 +20,10 @@ constexpr UINT DT_VCENTER = 0x0004;
 constexpr UINT DT_BOTTOM = 0x0008;
 constexpr UINT DT_SINGLELINE = 0x0020;
 constexpr UINT DT_NOPREFIX = 0x0800;
+// A single line too long for the rectangle is cut with an ellipsis: in the middle of a path, or
+// at its end.
+constexpr UINT DT_PATH_ELLIPSIS = 0x4000;
+constexpr UINT DT_END_ELLIPSIS = 0x8000;
 
 // Background modes.
 constexpr int TRANSPARENT = 1;

@@ -2,13 +2,17 @@
 #include "framework/wildcard_match.h"
 
 #include <dirent.h>
+#include <locale.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 namespace {
 
@@ -17,6 +21,15 @@ std::string AbsoluteFolder(const std::string& folder)
     char resolved[PATH_MAX];
     if (!realpath(folder.c_str(), resolved)) return {};
     return resolved;
+}
+
+// The collation of the user's locale (LC_ALL, LC_COLLATE, LANG), without touching the process's
+// own; the C locale's when that one is not installed, as a shell falls back.
+using Collation = std::unique_ptr<std::remove_pointer_t<locale_t>, void (*)(locale_t)>;
+Collation UsersCollation()
+{
+    locale_t users = newlocale(LC_COLLATE_MASK, "", locale_t(0));
+    return Collation(users ? users : newlocale(LC_COLLATE_MASK, "C", locale_t(0)), freelocale);
 }
 
 }  // namespace
@@ -50,6 +63,13 @@ BOOL CFileFind::FindFile(const char* pattern, DWORD)
         }
         m_entries.push_back(std::move(e));
     }
+    // In the order a shell lists the same pattern's matches; byte order where the collation sees
+    // two names as equal.
+    const Collation collation = UsersCollation();
+    std::sort(m_entries.begin(), m_entries.end(), [&](const Entry& a, const Entry& b) {
+        const int order = collation ? strcoll_l(a.name.c_str(), b.name.c_str(), collation.get()) : 0;
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
     return m_entries.empty() ? FALSE : TRUE;
 }
 

@@ -1,5 +1,6 @@
 // Wildcard search: * and ? in the last path component, matched without regard to letter case,
-// hidden entries included, in the order the file system returns them. The folder must exist.
+// hidden entries included, in the order a shell lists matches (the collation of the user's
+// locale). The folder must exist.
 #pragma once
 
 #include <cstdint>

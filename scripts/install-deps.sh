@@ -11,13 +11,15 @@ packages=(
   zlib1g-dev libisal-dev
   rhash
   libgtest-dev
-  xvfb openbox x11-utils
+  xvfb xauth openbox x11-utils
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   # readers nobody here wrote, which the tests judge recordings, seals and packages with
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   mediainfo strace e2fsprogs lintian desktop-file-utils file man-db jq
   # seal signatures: OpenSSL for the cryptography; ssh-keygen, ssh-agent and ssh-add judge them
   libssl-dev openssh-client
+  # the source of a locale of its own, which the file search's order is judged in
+  locales
   "$@"
 )
 

@@ -14,6 +14,10 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr UINT kCellFormat = DT_SINGLELINE | DT_VCENTER;
+// A name too long for its column ends with an ellipsis a little before the state column; an '&'
+// in it is shown as it is.
+constexpr UINT kNameFormat = kCellFormat | DT_END_ELLIPSIS | DT_NOPREFIX;
+constexpr int kColumnGap = 4;
 
 }  // namespace
 
@@ -48,7 +52,7 @@ void CMeskerView::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct)
     CRect r(lpDrawItemStruct->rcItem);
     r.InflateRect(-5, -1);
     const int d = 2 * r.Width() / 3;
-    const CRect nameColumn(r.left, r.top, r.left + d, r.bottom);
+    const CRect nameColumn(r.left, r.top, r.left + d - kColumnGap, r.bottom);
     const CRect statusColumn(r.left + d, r.top, r.left + 2 * d, r.bottom);
     CRect name, status;
     name.IntersectRect(&nameColumn, &r);
@@ -80,7 +84,7 @@ void CMeskerView::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct)
         word = AfxLoadString(IDS_ITEM_FAILED);
         break;
     }
-    dc->DrawText(text, &name, kCellFormat);
+    dc->DrawText(text, &name, kNameFormat);
     dc->DrawText(word, &status, kCellFormat);
     dc->SetBkColor(kWhite);
     dc->SetTextColor(kBlack);

@@ -5,10 +5,13 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
+#include <algorithm>
 #include <vector>
 
 #include "framework/ui/input_gate.h"
+#include "framework/ui/text_fit.h"
 
 namespace fw::ui {
 namespace {
@@ -43,6 +46,17 @@ void MakeRoomForCaption(QMessageBox& box, const QString& caption)
     const int width = QFontMetrics(title).horizontalAdvance(caption) + kCaptionExtrasPixels;
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
+}
+
+// Qt wraps a box's text at word boundaries only, and widens the box for a long word until the
+// screen cuts it (a path with a long folder name); such a word may break anywhere, as the
+// platform's boxes break it. Words wider than the text's usual room (half the screen, at most
+// 500 pixels, as Qt keeps it) are given the places to break.
+QString WrappableText(const QString& text, const QFont& font)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int room = std::min(screen ? screen->availableGeometry().width() / 2 : 500, 500);
+    return BreakableLongWords(text, QFontMetrics(font), room);
 }
 
 }  // namespace
@@ -110,8 +124,9 @@ int QtMessagePresenter::Present(const MessageBoxRequest& request)
                                                : ScreenAvailable();
     if (!screen) return m_stderr.Present(request);
 
-    QMessageBox box(IconOfType(request.type), QString::fromStdString(request.caption),
-                    QString::fromStdString(request.text), ButtonsOfType(request.type));
+    QMessageBox box(IconOfType(request.type), QString::fromStdString(request.caption), QString(),
+                    ButtonsOfType(request.type));
+    box.setText(WrappableText(QString::fromStdString(request.text), box.font()));
     box.setDefaultButton(DefaultButtonOfType(request.type));
     MakeRoomForCaption(box, box.windowTitle());
     box.setWindowModality(Qt::ApplicationModal);

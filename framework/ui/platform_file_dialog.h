@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "framework/file_dialog.h"
+#include "framework/ui/dialog_state.h"
 
 namespace fw::ui {
 
-class PlatformFileDialog : public QFileDialog {
+// The dialog's own state is discarded from before Qt's dialog reads it until after it is saved.
+class PlatformFileDialog : private DialogStateDiscarded, public QFileDialog {
 public:
     explicit PlatformFileDialog(const FileDialogRequest& request);
 

@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include "framework/ui/dialog_state.h"
+
 namespace fw::ui {
 namespace {
 
@@ -14,21 +16,21 @@ QString KeyOf(const ProfileKey& key)
 
 std::optional<std::string> QtProfileStore::Read(const ProfileKey& key)
 {
-    QSettings settings(QString::fromStdString(key.organisation), QString::fromStdString(key.application));
-    const QVariant value = settings.value(KeyOf(key));
+    const auto settings = UserSettings(QString::fromStdString(key.organisation), QString::fromStdString(key.application));
+    const QVariant value = settings->value(KeyOf(key));
     if (!value.isValid()) return std::nullopt;
     return value.toString().toStdString();
 }
 
 bool QtProfileStore::Write(const ProfileKey& key, const std::string* value)
 {
-    QSettings settings(QString::fromStdString(key.organisation), QString::fromStdString(key.application));
+    const auto settings = UserSettings(QString::fromStdString(key.organisation), QString::fromStdString(key.application));
     if (value)
-        settings.setValue(KeyOf(key), QString::fromStdString(*value));
+        settings->setValue(KeyOf(key), QString::fromStdString(*value));
     else
-        settings.remove(KeyOf(key));
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+        settings->remove(KeyOf(key));
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }
 
 }  // namespace fw::ui

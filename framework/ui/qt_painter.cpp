@@ -1,6 +1,7 @@
 #include "framework/ui/qt_painter.h"
 
 #include "framework/ui/qt_icon.h"
+#include "framework/ui/text_fit.h"
 #include "framework/window.h"
 #include "platform/win32/window_styles.h"
 
@@ -32,7 +33,14 @@ void QtPainter::DrawText(const std::string& text, const RECT& rect, UINT format,
     }
     if (!(format & DT_NOPREFIX)) flags |= Qt::TextShowMnemonic;
     const QRect box = ToQRect(rect);
-    const QString qtext = QString::fromStdString(text);
+    QString qtext = QString::fromStdString(text);
+    if (format & DT_SINGLELINE) {
+        const QFontMetrics metrics = m_painter.fontMetrics();
+        if (format & DT_PATH_ELLIPSIS)
+            qtext = ElidedPath(qtext, metrics, box.width());
+        else if (format & DT_END_ELLIPSIS)
+            qtext = metrics.elidedText(qtext, Qt::ElideRight, box.width());
+    }
     m_painter.save();
     m_painter.setClipRect(box);
     if (style.backMode == OPAQUE) m_painter.fillRect(m_painter.boundingRect(box, flags, qtext), ToQColor(style.backColor));

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "framework/command_line.h"
 #include "framework/exception.h"
@@ -65,6 +69,27 @@ int Session::RunApplication(CWinApp& app)
 
 }  // namespace fw::ui
 
+namespace {
+
+bool Set(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// With no display to reach and no platform asked for, Qt would abort; the programs run on the
+// offscreen platform instead (message boxes on standard error) and say so once.
+bool WithoutDisplay(const char* program)
+{
+    if (Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY")) return false;
+    const char* slash = std::strrchr(program, '/');
+    std::fprintf(stderr, "%s: no display (DISPLAY and WAYLAND_DISPLAY are not set): running offscreen, as with "
+                 "QT_QPA_PLATFORM=offscreen\n", slash ? slash + 1 : program);
+    return true;
+}
+
+}  // namespace
+
 int AfxWinMain(int argc, char** argv)
 {
     fw::SetProcessCommandLine(argc, argv);
@@ -73,10 +98,14 @@ int AfxWinMain(int argc, char** argv)
     app->m_lpCmdLine = fw::ProcessCommandLine().Text();  // the object was made before main
     // A peer that goes away mid-write must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
-    // Qt sees only the program's path: the arguments are the program's own.
-    int qtArgc = 1;
-    char* qtArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("program"), nullptr};
-    QApplication qapp(qtArgc, qtArgv);
+    // Qt sees only the program's path (and the platform it is given): the arguments are the
+    // program's own.
+    char* program = argc > 0 ? argv[0] : const_cast<char*>("program");
+    std::vector<char*> qtArgv = {program};
+    if (WithoutDisplay(program)) qtArgv.insert(qtArgv.end(), {const_cast<char*>("-platform"), const_cast<char*>("offscreen")});
+    int qtArgc = int(qtArgv.size());
+    qtArgv.push_back(nullptr);
+    QApplication qapp(qtArgc, qtArgv.data());
     fw::ui::Session session;
     return session.RunApplication(*app);
 }

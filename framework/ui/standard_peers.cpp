@@ -10,6 +10,7 @@
 #include "framework/ui/qt_icon.h"
 #include "framework/ui/qt_peer.h"
 #include "framework/ui/routed_widget.h"
+#include "framework/ui/text_fit.h"
 
 namespace fw::ui {
 namespace {
@@ -74,26 +75,63 @@ protected:
     }
 };
 
+// A static's label. With an ellipsis style it shows one line cut to its width (again whenever
+// its width changes), and the whole text as its tooltip while the text is cut.
+class StaticLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void Show(const QString& text, DWORD ellipsis)
+    {
+        m_text = text;
+        m_ellipsis = ellipsis;
+        Fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        if (m_ellipsis) Fit();
+    }
+
+private:
+    void Fit()
+    {
+        const int width = contentsRect().width();
+        const QString shown = m_ellipsis == 0                ? m_text
+                              : m_ellipsis == SS_PATHELLIPSIS ? ElidedPath(m_text, fontMetrics(), width)
+                                                              : fontMetrics().elidedText(m_text, Qt::ElideRight, width);
+        setText(shown);
+        setToolTip(shown == m_text ? QString() : m_text);
+    }
+
+    QString m_text;
+    DWORD m_ellipsis = 0;
+};
+
 class StaticPeer : public QtWindowPeer {
 public:
-    StaticPeer(CWnd& wnd, QWidget* parent) : QtWindowPeer(wnd, new QLabel(parent))
+    StaticPeer(CWnd& wnd, QWidget* parent) : QtWindowPeer(wnd, new StaticLabel(parent))
     {
         Label()->setFocusPolicy(Qt::NoFocus);
     }
 
 protected:
-    QLabel* Label() const { return static_cast<QLabel*>(Widget()); }
+    StaticLabel* Label() const { return static_cast<StaticLabel*>(Widget()); }
     bool IsIcon() const { return (Wnd().GetStyle() & SS_TYPEMASK) == SS_ICON; }
+    DWORD Ellipsis() const { return Wnd().GetStyle() & SS_ELLIPSISMASK; }
     void ApplyText() override
     {
-        if (!IsIcon()) Label()->setText(StaticText(TextOf(Wnd()), Wnd().GetStyle()));
+        if (!IsIcon()) Label()->Show(StaticText(TextOf(Wnd()), Wnd().GetStyle()), Ellipsis());
     }
     void ApplyStyle() override
     {
         const DWORD kind = Wnd().GetStyle() & SS_TYPEMASK;
         const Qt::Alignment across = kind == SS_RIGHT ? Qt::AlignRight : kind == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
         Label()->setAlignment(across | Qt::AlignTop);
-        Label()->setWordWrap(kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT);
+        Label()->setWordWrap(!Ellipsis() && (kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT));
+        ApplyText();
     }
     void ApplyIcon() override
     {

@@ -45,6 +45,12 @@ constexpr DWORD SS_RIGHT = 0x00000002;
 constexpr DWORD SS_ICON = 0x00000003;
 constexpr DWORD SS_TYPEMASK = 0x0000001F;
 constexpr DWORD SS_NOPREFIX = 0x00000080;
+// A text too long for the static is cut with an ellipsis: at its end, after a word, or in the
+// middle of a path (keeping its last component).
+constexpr DWORD SS_ENDELLIPSIS = 0x00004000;
+constexpr DWORD SS_PATHELLIPSIS = 0x00008000;
+constexpr DWORD SS_WORDELLIPSIS = 0x0000C000;
+constexpr DWORD SS_ELLIPSISMASK = 0x0000C000;
 
 constexpr DWORD ES_LEFT = 0x00000000;
 constexpr DWORD ES_CENTER = 0x00000001;

@@ -1,10 +1,12 @@
 // The export window's value fields on Qt's offscreen platform, read from the labels on the
 // screen: the destination folder, drive C's free megabytes, the open cameras and the frames
 // stored, refreshed by a quarter-second timer rather than by every request.
+#include <QImage>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -63,13 +65,17 @@ protected:
         Put(nCamera, cam_requests::FrameRequest(camrelay::DefaultFrameFormat(), avi_check::SceneFrame(n, 320, 240)));
         d.SendMessage(WM_CAM_WRITE, nCamera, CAM_WRITE_FRAME);
     }
-    // Destination, Remaining, Cameras, Frames as the labels show them.
+    static QLabel* LabelOf(const CCamrelayDlg& d, int id) { return qobject_cast<QLabel*>(WidgetOf(d.GetDlgItem(id))); }
+    // Destination, Remaining, Cameras, Frames as the labels show them (a text cut to fit as its
+    // tooltip gives it whole).
     static std::vector<std::string> Shown(const CCamrelayDlg& d)
     {
         std::vector<std::string> texts;
         for (int id : {IDC_DESTINATION, IDC_REMAINING, IDC_CAMERAS, IDC_FRAMES}) {
-            auto* label = qobject_cast<QLabel*>(WidgetOf(d.GetDlgItem(id)));
-            texts.push_back(label ? label->text().toStdString() : "(no label)");
+            const QLabel* label = LabelOf(d, id);
+            texts.push_back(!label                        ? "(no label)"
+                            : label->toolTip().isEmpty() ? label->text().toStdString()
+                                                         : label->toolTip().toStdString());
         }
         return texts;
     }
@@ -127,4 +133,45 @@ TEST_F(CamrelayFieldsTest, TheFieldsFollowTheRecordingAFewTimesASecond)
     EXPECT_EQ(afterGuard, (std::vector<std::string>{sub, "10 MB", "1", "4"}));
     EXPECT_LE(idleMeasures, 5) << "at most four refreshes a second";
     EXPECT_GE(idleMeasures, 1);
+}
+
+// A destination too long for its field keeps its start and its last folder around an ellipsis,
+// the whole path as the field's tooltip. CAMRELAY_SCREENSHOT_DIR keeps the picture (docs/ of the
+// source tree).
+TEST_F(CamrelayFieldsTest, ALongDestinationIsCutInItsMiddleWithTheWholeAsItsTooltip)
+{
+    const std::filesystem::path folder = dir.path() / "recordings" / "station-07" / "2026-12-18" / "north-entrance";
+    std::filesystem::create_directories(folder);
+    FieldsDlg dlg;
+    dlg.m_freeSpaceOfDriveC = [this](uint64_t* out) {
+        *out = freeBytes;
+        return TRUE;
+    };
+    QString text, tooltip;
+    int textWidth = 0, fieldWidth = 0;
+    QImage picture;
+    dlg.onScreen = [&](FieldsDlg& d) {
+        for (int cam : {0, 1}) {
+            Put(cam, cam_requests::OpenRequest((folder / ("cam" + std::to_string(cam) + ".avi")).string()));
+            d.SendMessage(WM_CAM_OPEN, cam);
+            for (int n = 0; n < 21; ++n) Frame(d, cam, n);
+        }
+        RunLoopUntil([&] { return Shown(d)[3] == "42"; });
+        const QLabel* field = LabelOf(d, IDC_DESTINATION);
+        text = field->text();
+        tooltip = field->toolTip();
+        textWidth = field->fontMetrics().horizontalAdvance(text);
+        fieldWidth = field->contentsRect().width();
+        picture = WidgetOf(&d)->grab().toImage();
+        QueueClick(d.GetDlgItem(IDOK));
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_GE(folder.string().size(), 60u);
+    EXPECT_EQ(tooltip.toStdString(), folder.string());
+    EXPECT_TRUE(text.startsWith(QString::fromStdString(folder.string().substr(0, 3)))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QString(QChar(0x2026)) + "/north-entrance")) << text.toStdString();
+    EXPECT_LE(textWidth, fieldWidth);
+    if (const char* keep = std::getenv("CAMRELAY_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(picture.save(QString::fromStdString(std::string(keep) + "/camrelay-long-destination-en.png")));
+    }
 }

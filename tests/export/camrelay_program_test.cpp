@@ -17,6 +17,7 @@
 #include "tests/export/camrelay_process.h"
 #include "tests/export/side_by_side.h"
 #include "tests/support/hostile_names.h"
+#include "tests/support/program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmpfs.h"
 #include "tests/vfw/avi_check.h"
@@ -348,4 +349,34 @@ TEST_F(CamrelayProgramTest, AnotherUsersProcessCannotReachTheWindow)
     EXPECT_TRUE(std::filesystem::exists(work.File("intruder.avi")));
     ASSERT_TRUE(program->Send(WM_CLOSE));
     EXPECT_EQ(program->WaitForExit(), 0);
+}
+
+// Started without a display and without a platform, the service runs offscreen, says so in one
+// line and serves as ever.
+TEST_F(CamrelayProgramTest, WithoutADisplayItRunsOffscreen)
+{
+    testing_support::Command command;
+    command.argv = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", "-C", work.path().string(),
+                    CAMRELAY_BINARY};
+    testing_support::Program program(command);
+    std::optional<win32::WindowAddress> window;
+    for (int i = 0; i < 500 && !window && program.Running(); ++i) {
+        window = win32::FindWindowByCaption("Camrelay");
+        if (!window) ::usleep(20000);
+    }
+    ASSERT_TRUE(window) << program.Err();
+    auto connection = win32::WindowConnection::Open(*window, 5000);
+    ASSERT_TRUE(connection);
+    LRESULT result = 0;
+    testing_support::WriteAll(Exchange(0), OpenRequest("cam0.avi"));
+    ASSERT_TRUE(connection->Send({WM_CAM_OPEN, 0, 0}, &result, 30000));
+    testing_support::WriteAll(Exchange(0), FrameRequest(camrelay::DefaultFrameFormat(), SceneFrame(0, 320, 240)));
+    ASSERT_TRUE(connection->Send({WM_CAM_WRITE, 0, CAM_WRITE_FRAME}, &result, 30000));
+    ASSERT_TRUE(connection->Send({WM_CLOSE, 0, 0}, &result, 30000));
+    connection.reset();
+    ASSERT_TRUE(program.WaitForEnd(std::chrono::seconds(10)));
+    EXPECT_EQ(program.ExitCode(), 0);
+    EXPECT_EQ(program.Err(), "Camrelay: no display (DISPLAY and WAYLAND_DISPLAY are not set): running offscreen, as "
+                             "with QT_QPA_PLATFORM=offscreen\n");
+    ExpectFinishedRecording(work.File("cam0.avi"), 1);
 }

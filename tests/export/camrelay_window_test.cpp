@@ -115,7 +115,7 @@ TEST_F(CamrelayWindowTest, TemplateOneHundredTwoIsTheExportWindow)
         {"Static", IDC_STATIC, "Remaining:", 13, 23, 48, 9, label},
         {"Static", IDC_STATIC, "Cameras:", 13, 34, 48, 9, label},
         {"Static", 16384, "", 64, 45, 72, 9, value},
-        {"Static", 16385, "", 64, 13, 72, 9, value},
+        {"Static", 16385, "", 64, 13, 72, 9, value | SS_PATHELLIPSIS | SS_NOPREFIX},  // the destination
         {"Static", 16386, "", 64, 23, 72, 9, value},
         {"Static", 16387, "", 64, 34, 72, 9, value},
     };

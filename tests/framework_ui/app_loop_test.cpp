@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -182,14 +183,19 @@ struct ProbeRun {
 };
 
 // Starts the probe program, sends it `signo` once it has said it is ready, and collects what it
-// wrote on standard error.
-ProbeRun RunProbe(const std::vector<std::string>& args, int signo)
+// wrote on standard error. `environment` is set on top of the offscreen platform; the variables
+// in `unset` are taken away.
+ProbeRun RunProbe(const std::vector<std::string>& args, int signo,
+                  const std::map<std::string, std::string>& environment = {},
+                  const std::vector<std::string>& unset = {})
 {
     testing_support::Command command;
-    command.program = UI_PROBE_APP;
-    command.argv = {UI_PROBE_APP};
+    command.argv = {"env"};
+    for (const std::string& name : unset) command.argv.insert(command.argv.end(), {"-u", name});
+    command.argv.push_back(UI_PROBE_APP);
     command.argv.insert(command.argv.end(), args.begin(), args.end());
     command.environment = {{"QT_QPA_PLATFORM", "offscreen"}};
+    for (const auto& [name, value] : environment) command.environment[name] = value;
     testing_support::Program probe(command);
     ProbeRun run;
     bool signalled = false;
@@ -219,4 +225,30 @@ TEST_F(AppLoopTest, AfxWinMainGivesTheCommandLineToTheProgramNotToQtAndEndsOnSig
     EXPECT_NE(run.err.find("[ui_probe_app] ready\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("[ui_probe_app] closing\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("[ui_probe_app] ended with 2\n"), std::string::npos) << run.err;
+}
+
+TEST_F(AppLoopTest, WithoutADisplayTheProgramRunsOffscreenAndSaysSoOnce)
+{
+    const std::string notice = "ui_probe_app: no display (DISPLAY and WAYLAND_DISPLAY are not set): running offscreen, "
+                               "as with QT_QPA_PLATFORM=offscreen\n";
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        std::vector<std::string> unset;
+        bool told;
+    } cases[] = {
+        {"no display", {}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, true},
+        {"empty names", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}, {}, true},
+        // A platform asked for is the user's choice: offscreen here, so no display is needed.
+        {"platform asked for", {}, {"DISPLAY", "WAYLAND_DISPLAY"}, false},
+    };
+    for (const Case& c : cases) {
+        const ProbeRun run = RunProbe({}, SIGTERM, c.environment, c.unset);
+        ASSERT_TRUE(WIFEXITED(run.status)) << c.name << ": " << run.err;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0) << c.name << ": " << run.err;
+        // The boxes are lines on standard error, as on the offscreen platform.
+        EXPECT_NE(run.err.find("[ui_probe_app] ready\n"), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err.rfind(notice, 0) == 0, c.told) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err.find(notice, 1), std::string::npos) << c.name << ": " << run.err;
+    }
 }

@@ -7,9 +7,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "framework/ui/platform_file_dialog.h"
+#include "framework/ui/profile_qt.h"
 #include "tests/framework_ui/ui_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -114,4 +117,51 @@ TEST_F(PlatformFileDialogTest, ADialogThatAsksForExistingFilesRefusesAMissingOne
     fw::ui::PlatformFileDialog dialog(request);
     EXPECT_FALSE(TypeAndOpen(dialog, "missing.avi"));
     EXPECT_FALSE(openEnabled);
+}
+
+namespace {
+
+// A configuration folder of the test's own, set before Qt first looks for one.
+class DialogStateTest : public PlatformFileDialogTest {
+protected:
+    void SetUp() override
+    {
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) m_old = old;
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        PlatformFileDialogTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PlatformFileDialogTest::TearDown();
+        if (m_old)
+            setenv("XDG_CONFIG_HOME", m_old->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+    testing_support::TempDir config;
+
+private:
+    std::optional<std::string> m_old;
+};
+
+}  // namespace
+
+// Qt's dialog keeps nothing of its own (QtProject.conf) in the user's folder; the program's
+// settings written while it is open still land there.
+TEST_F(DialogStateTest, TheDialogStoresNothingAndTheProgramsSettingsStillLandInTheUsersFolder)
+{
+    const fw::ProfileKey key{"Local AppWizard-Generated Applications", "Probe", "Recent File List", "File1"};
+    fw::ui::QtProfileStore profile;
+    {
+        fw::ui::PlatformFileDialog dialog(OpenButtonRequest());
+        EXPECT_FALSE(TypeAndOpen(dialog, "sub"));  // a folder typed: the dialog goes into it
+        const std::string value = dir.File("a.avi");
+        EXPECT_TRUE(profile.Write(key, &value));
+        dialog.reject();
+    }
+    std::vector<std::string> stored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(config.path()))
+        if (entry.is_regular_file()) stored.push_back(std::filesystem::relative(entry.path(), config.path()).string());
+    EXPECT_EQ(stored, std::vector<std::string>{"Local AppWizard-Generated Applications/Probe.conf"});
+    EXPECT_EQ(profile.Read(key), dir.File("a.avi"));
 }

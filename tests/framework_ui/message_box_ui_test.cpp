@@ -2,7 +2,9 @@
 // icon, buttons and answers of their type on a screen; and messages from other processes
 // served while a box is shown.
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QPushButton>
 #include <QTimer>
 #include <atomic>
@@ -200,4 +202,28 @@ TEST_F(ScreenBoxTest, ABoxOfAShortMessageIsWideEnoughForItsCaption)
         QMessageBox::Ok);
     fw::ShowMessageBox(caption.toStdString(), "x", MB_OK);
     EXPECT_GE(width, needed);
+}
+
+// A path with a long folder name wraps inside the box instead of running past its edge.
+TEST_F(ScreenBoxTest, ALongWordIsWrappedInsideTheBox)
+{
+    const std::string folder(255, 'f');
+    const std::string text = "Access to /srv/recordings/" + folder + "/cam01.avi was denied.";
+    QString shown;
+    int textWidth = 0, labelWidth = 0, boxWidth = 0, screenWidth = 0;
+    AnswerNextBox(
+        [&](QMessageBox* box) {
+            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            ASSERT_TRUE(label);
+            shown = label->text();
+            labelWidth = label->contentsRect().width();
+            textWidth = label->fontMetrics().boundingRect(label->contentsRect(), Qt::TextWordWrap, shown).width();
+            boxWidth = box->frameGeometry().width();
+            screenWidth = box->screen()->availableGeometry().width();
+        },
+        QMessageBox::Ok);
+    fw::ShowMessageBox("Quorin Tamblex", text, MB_OK | MB_ICONSTOP);
+    EXPECT_LE(textWidth, labelWidth);
+    EXPECT_LE(boxWidth, screenWidth);
+    EXPECT_EQ(shown.remove(QChar(0x200B)).toStdString(), text);
 }

@@ -52,8 +52,8 @@ for _ in $(seq 100); do "$prefix/bin/winmsg" find Camrelay >/dev/null && break; 
 
 for controller in "$work/pc/controller" "$work/cm/controller"; do
   out=$("$controller" "$work/station") || fail "$controller: $out"
-  echo "$out" | grep -Eq '^frame: [1-9][0-9]* bytes stored$' || fail "$controller: $out"
-  echo "$out" | grep -qx 'caption: 6 bytes stored' || fail "$controller: $out"
+  [ "$(echo "$out" | sed -E 's/^frame: [1-9][0-9]* bytes/frame: N bytes/')" = \
+    "$(printf 'open: done\nframe: N bytes stored\ncaption: 6 bytes stored\nclose: done')" ] || fail "$controller: $out"
   probe=$(ffprobe -v error -count_packets -show_entries stream=codec_name,width,height,nb_read_packets \
             -of csv=p=0 "$work/station/cam0.avi")
   [ "$probe" = "$(printf 'mpeg4,320,240,1\nunknown,N/A,N/A,1')" ] || fail "$controller: cam0.avi: $probe"

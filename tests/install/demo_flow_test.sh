@@ -10,6 +10,15 @@ unset DISPLAY WAYLAND_DISPLAY
 (cd "$root" && DEMO_DIR="$work/demo" bash scripts/demo.sh "$build") >"$work/demo.log" 2>&1 || {
   cat "$work/demo.log"; exit 1; }
 
+# It prints its own steps and nothing else, and ends with what the README shows.
+stray=$(grep -Ev '^(== |   Mesker sealed|camera [01]: |GOOD   cam[12]\.avi: )' "$work/demo.log" || true)
+[ -z "$stray" ] || { echo "the demo printed more than its steps:"; echo "$stray"; exit 1; }
+awk '/^`make demo` records/ { part = 1 } part && /^```$/ { if (on) exit; on = 1; next } on { print }' \
+  "$root/README.md" >"$work/readme-demo.txt"
+[ -s "$work/readme-demo.txt" ] || { echo "no demo output in the README"; exit 1; }
+[ "$(tail -n +2 "$work/demo.log" | grep -v '^== Done' | tail -n "$(wc -l <"$work/readme-demo.txt")")" = \
+  "$(cat "$work/readme-demo.txt")" ] || { echo "the README shows:"; cat "$work/readme-demo.txt"; cat "$work/demo.log"; exit 1; }
+
 files=("$work"/demo/recordings/*.avi)
 [ ${#files[@]} -eq 2 ] || { echo "expected two recordings, found ${#files[@]}"; exit 1; }
 "$build/bin/sealcheck" "${files[@]}" >"$work/seals.txt"

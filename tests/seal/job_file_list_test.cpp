@@ -4,6 +4,7 @@
 
 #include "framework/win_app.h"
 #include "tests/seal/seal_fixture.h"
+#include "tests/support/program.h"
 
 namespace {
 
@@ -39,6 +40,22 @@ TEST_F(FileListTest, PatternTakesTheUnsealedMatches)
     EXPECT_EQ(job.m_nTotalBytes, 1024u);
     EXPECT_EQ(job.m_strFileName, pattern);
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A pattern's job lists its files in the order the shell lists the same pattern.
+TEST_F(FileListTest, APatternsFilesComeInTheOrderTheShellListsThem)
+{
+    for (const char* name : {"b.avi", "Zed.avi", "a.avi", "_x.avi", "10.avi", "9.avi", "B.avi", "x y.avi"})
+        MakeFile(name, 10);
+    testing_support::Command shell;
+    shell.argv = {"bash", "-c", "printf '%s\\n' \"$0\"/*.avi", dir.path().string()};
+    const testing_support::ProgramResult listed = testing_support::RunProgram(shell);
+    CMeskerDoc job;
+    ASSERT_TRUE(job.OnOpenDocument(dir.File("*.avi").c_str()));
+    std::string lines;
+    for (const std::string& path : job.m_arrPaths) lines += path + "\n";
+    EXPECT_EQ(lines, listed.out);
+    EXPECT_EQ(job.m_arrPaths.size(), 8u);
 }
 
 TEST_F(FileListTest, ForcedResealingTakesSealedFilesToo)

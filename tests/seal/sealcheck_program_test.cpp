@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -298,3 +299,16 @@ TEST_F(SealcheckProgramTest, AFullDiskNamesTheFileAndStopsTheRun)
 }
 
 }  // namespace
+
+// A quoted pattern gives what the shell's expansion of it gives, in the same order.
+TEST_F(SealcheckProgramTest, APatternsMatchesComeInTheOrderTheShellListsThem)
+{
+    for (const char* name : {"b.avi", "Zed.avi", "a.avi", "_x.avi", "10.avi", "9.avi", "B.avi", "x y.avi"})
+        Make(name, 100);
+    const auto quoted = RunSealcheck({dir.File("*.avi")});
+    testing_support::Command shell;
+    shell.argv = {"bash", "-c", "\"$0\" \"$1\"/*.avi", SEALCHECK_PATH, D()};
+    const testing_support::ProgramResult expanded = testing_support::RunProgram(shell);
+    EXPECT_EQ(quoted.out, expanded.out);
+    EXPECT_EQ(std::count(quoted.out.begin(), quoted.out.end(), '\n'), 8);
+}

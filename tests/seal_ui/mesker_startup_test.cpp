@@ -246,3 +246,19 @@ TEST_F(MeskerStartupTest, RunAndCloseWithoutAPathRunsTheEmptyJobAndEnds)
     EXPECT_GE(std::chrono::steady_clock::now() - started, 4s);
     EXPECT_EQ(run->Err(), "");
 }
+
+// Started without a display and without a platform, Mesker runs offscreen, says so in one line
+// and runs its job unattended as ever.
+TEST_F(MeskerStartupTest, WithoutADisplayItRunsOffscreen)
+{
+    const std::string a = MakeFile(dir, "a.avi", 4000);
+    testing_support::Command command;
+    command.argv = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", MESKER_BINARY,
+                    "/MORVA", "/ARUN", "/ADEL", dir.File("*.avi")};
+    testing_support::Program run(command);
+    ASSERT_TRUE(run.WaitForEnd(20s)) << run.Err();
+    EXPECT_EQ(run.ExitCode(), 0);
+    EXPECT_EQ(run.Err(), "Mesker: no display (DISPLAY and WAYLAND_DISPLAY are not set): running offscreen, as with "
+                         "QT_QPA_PLATFORM=offscreen\n");
+    EXPECT_EQ(testing_support::ReadAll(a).size(), 4000u + 56u);
+}

@@ -202,6 +202,56 @@ TEST_F(MeskerWindowTest, FailuresAreDrawnWhiteOnRedAndOtherLinesBlackOnWhite)
     }
 }
 
+// Pixels darker than mid grey in columns [left, right) of rows [top, bottom): drawn text.
+int TextPixels(const QImage& image, int left, int right, int top, int bottom)
+{
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, image.width()); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ++n;
+    return n;
+}
+
+// A name too long for its column ends with an ellipsis before the state column, which keeps
+// its word whole. MESKER_SCREENSHOT_DIR keeps the picture (docs/ of the source tree).
+TEST_F(MeskerWindowTest, ALongNameEndsWithAnEllipsisBeforeTheStateColumn)
+{
+    const std::string folder = dir.File("recordings");
+    std::filesystem::create_directory(folder);
+    MakeFile(dir, "recordings/cam01-0930.avi", 2000);
+    MakeFile(dir, "recordings/cam02-north-entrance-and-loading-bay-2026-12-18-0930.avi", 4000);
+    MakeFile(dir, "recordings/cam03-0930.avi", 6000);
+    Start();
+    CMeskerView* view = harness->OpenJob(folder + "/*.avi");
+    view->GetDlgItem(IDC_ENCODE)->SendMessage(BM_CLICK);
+    CMenu* menu = harness->Main()->GetMenu();
+    while (menu->GetMenuItemCount() > 0) menu->DeleteMenu(0, MF_BYPOSITION);
+    harness->Main()->DrawMenuBar();
+    Show();
+    RunLoopFor(50);
+    ASSERT_EQ(StatusOf(view, 1), "3");
+
+    CListBox* list = ListOf(view);
+    const QImage image = Grab(list);
+    const RECT area = list->ItemArea();
+    const RECT line = list->ItemRect(1, area);
+    const int border = 1;
+    // The cell rectangle the view draws in (the line less 5 pixels each side), its columns at
+    // two thirds.
+    const int left = line.left + 5 + border, width = line.right - line.left - 10;
+    const int stateColumn = left + 2 * width / 3;
+    const int top = line.top + border + 2, bottom = line.bottom + border - 2;
+    EXPECT_GT(TextPixels(image, left, stateColumn - 4, top, bottom), 100) << "the name";
+    EXPECT_EQ(TextPixels(image, stateColumn - 3, stateColumn, top, bottom), 0) << "a gap before the state";
+    EXPECT_GT(TextPixels(image, stateColumn, line.right, top, bottom), 50) << "the state";
+    // The ellipsis: three dots just before the gap, low in the line.
+    EXPECT_GT(TextPixels(image, stateColumn - 16, stateColumn - 4, top, bottom), 0);
+
+    if (const char* keep = std::getenv("MESKER_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(Grab(harness->Main()).save(QString::fromStdString(std::string(keep) + "/mesker-long-name-en.png")));
+    }
+}
+
 TEST_F(MeskerWindowTest, TheChineseFormAndItsStringsUnderATraditionalChineseLocale)
 {
     // The locale alone decides: LC_ALL and LC_MESSAGES would come before LANG.
