@@ -22,7 +22,7 @@
 #include "seal/mesker_doc.h"
 #include "seal/mesker_view.h"
 #include "seal/resource.h"
-#include "seal/sealcheck.h"
+#include "tools/sealcheck/sealcheck.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     const std::string pattern = (root / "a" / "*.avi").string();
     const char* const sealArgs[] = {"sealcheck", "--seal", pattern.c_str()};
     std::istringstream noInput;
-    const int sealcheckStatus = seal::SealcheckMain(3, sealArgs, noInput, out, err);
+    const int sealcheckStatus = sealcheck::SealcheckMain(3, sealArgs, noInput, out, err);
     const double sealcheck = Since(t0);
 
     fw::SetProcessCommandLine("Mesker", {"/MORVA"});

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/command_line.h"
-#include "seal/crc32.h"
+#include "seal/engine/crc32.h"
 #include "seal/mesker_doc.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "seal/crc32.h"
+#include "seal/engine/crc32.h"
 #include "seal/signature/key_file.h"
 #include "seal/signature/seal_digest.h"
 #include "seal/signature/signature_file.h"

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <vector>
 
 #include "framework/file.h"
@@ -25,12 +24,6 @@ public:
         return *this;
     }
 
-    // The bytes buffered and not yet taken, and taking `count` of them (count <= Buffered size).
-    std::span<const BYTE> Buffered() const { return {m_cur, size_t(m_max - m_cur)}; }
-    void Consume(size_t count) { m_cur += count; }
-    // Refills the empty buffer with one read of up to its size; raises endOfFile when none came.
-    void FillBuffer();
-
     // Loading: seeks the file back over bytes buffered but not taken, and empties the buffer.
     void Flush();
     void Close();
@@ -40,6 +33,9 @@ public:
     CFile* GetFile() const { return m_file; }
 
 private:
+    // Refills the empty buffer with one read of up to its size; raises endOfFile when none came.
+    void FillBuffer();
+
     CFile* m_file;
     std::vector<BYTE> m_buffer;
     const BYTE* m_cur;

@@ -58,37 +58,11 @@ Access AccessFor(UINT flags)
     return a;
 }
 
-CFileStamp StampOf(const struct stat& st)
-{
-    CFileStamp stamp;
-    stamp.m_device = uint64_t(st.st_dev);
-    stamp.m_inode = uint64_t(st.st_ino);
-    stamp.m_size = uint64_t(st.st_size);
-    stamp.m_mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return stamp;
-}
-
 std::string FullPath(const char* path)
 {
     char resolved[PATH_MAX];
     if (realpath(path, resolved)) return resolved;
     return path;
-}
-
-// What the name-checked open refused, in the file layer's causes.
-int CauseOf(const win32::OpenedFile& refused, UINT flags)
-{
-    switch (refused.failure) {
-    case win32::OpenFailure::kReadOnly:
-        return CFileException::accessDenied;
-    case win32::OpenFailure::kShareViolation:
-        return CFileException::sharingViolation;
-    default:
-        break;
-    }
-    // Every link is refused with osNoFollow; folders, pipes and devices are not files to open.
-    if (refused.error == ELOOP && (flags & CFile::osNoFollow)) return CFileException::accessDenied;
-    return CFileException::OsErrorToException(refused.error);
 }
 
 }  // namespace
@@ -135,7 +109,7 @@ BOOL CFile::Open(const char* path, UINT flags, CFileException* error)
         // A file that may be written but not read: open it write-only, without share checks.
         opened = win32::OpenNamedFile(path, (openFlags & ~O_RDWR) | O_WRONLY, 0666, share);
     }
-    if (!opened.fd.Valid()) return fail(CauseOf(opened, flags), opened.error);
+    if (!opened.fd.Valid()) return fail(CauseOfRefusal(opened.failure, opened.error, flags), opened.error);
     m_fd = opened.fd.Release();
     m_bWritten = (openFlags & O_TRUNC) != 0;
     m_strFileName = path;
@@ -221,33 +195,6 @@ void CFile::Flush()
     m_bWritten = false;
 }
 
-void CFile::Append(const void* buffer, UINT count)
-{
-    if (m_fd < 0) ThrowNotOpen();
-    const int flags = ::fcntl(m_fd, F_GETFL);
-    if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags | O_APPEND) != 0) ThrowErrno(errno);
-    struct Restore {
-        int fd, flags;
-        ~Restore() { ::fcntl(fd, F_SETFL, flags); }
-    } restore{m_fd, flags};
-    Write(buffer, count);
-}
-
-BOOL CFile::GetStamp(CFileStamp& stamp) const
-{
-    struct stat st;
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return FALSE;
-    stamp = StampOf(st);
-    return TRUE;
-}
-
-BOOL CFile::IsNamedBy(const char* path) const
-{
-    struct stat named, open;
-    if (m_fd < 0 || !path || ::stat(path, &named) != 0 || ::fstat(m_fd, &open) != 0) return FALSE;
-    return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
-}
-
 void CFile::Close()
 {
     if (m_fd < 0) return;
@@ -265,6 +212,22 @@ void CFile::Abort()
     m_fd = -1;
     m_bWritten = false;
     m_strFileName.clear();
+}
+
+// What the name-checked open refused, in the file layer's causes.
+int CFile::CauseOfRefusal(win32::OpenFailure failure, int error, UINT flags)
+{
+    switch (failure) {
+    case win32::OpenFailure::kReadOnly:
+        return CFileException::accessDenied;
+    case win32::OpenFailure::kShareViolation:
+        return CFileException::sharingViolation;
+    default:
+        break;
+    }
+    // Every link is refused with osNoFollow; folders, pipes and devices are not files to open.
+    if (error == ELOOP && (flags & osNoFollow)) return CFileException::accessDenied;
+    return CFileException::OsErrorToException(error);
 }
 
 BOOL CFile::GetStatus(const char* path, CFileStatus& status)

@@ -7,21 +7,13 @@
 #include "framework/file_exception.h"
 #include "framework/object.h"
 #include "framework/strings.h"
+#include "platform/win32/safe_open.h"
 
 struct CFileStatus {
     uint64_t m_size = 0;
     time_t m_mtime = 0;
     BYTE m_attribute = 0;  // CFile::Attribute bits
     CString m_szFullName;
-};
-
-// Of this system: what shows that another program, one that ignores the share modes, wrote to,
-// cut or replaced an open file.
-struct CFileStamp {
-    uint64_t m_device = 0;
-    uint64_t m_inode = 0;
-    uint64_t m_size = 0;
-    int64_t m_mtimeNs = 0;  // last modification, nanoseconds since 1970
 };
 
 class CFile : public CObject {
@@ -75,19 +67,14 @@ public:
     // Closes without raising.
     virtual void Abort();
 
-    // Of this system: writes all bytes at the end the file has at the moment of writing, so
-    // bytes that another program added meanwhile are not overwritten.
-    void Append(const void* buffer, UINT count);
-    // Of this system: the open file's stamp; FALSE when it cannot be taken. Never raises.
-    BOOL GetStamp(CFileStamp& stamp) const;
-    // Of this system: whether `path` names the open file now (following links). Never raises.
-    BOOL IsNamedBy(const char* path) const;
-
     const CString& GetFilePath() const { return m_strFileName; }
     bool IsOpen() const { return m_fd >= 0; }
     int Descriptor() const { return m_fd; }
 
     static BOOL GetStatus(const char* path, CFileStatus& status);
+    // Of this system: the file error's cause for an open that the guarded open refused, the open
+    // having been asked for with `flags`.
+    static int CauseOfRefusal(win32::OpenFailure failure, int error, UINT flags = 0);
 
 protected:
     [[noreturn]] void ThrowErrno(int err) const;

@@ -4,7 +4,7 @@
 #include "framework/command_ids.h"
 #include "framework/command_line.h"
 #include "framework/message_map.h"
-#include "seal/seal_trailer.h"
+#include "seal/engine/seal_trailer.h"
 
 IMPLEMENT_DYNCREATE(CMeskerDoc, CDocument)
 

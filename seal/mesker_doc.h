@@ -6,11 +6,11 @@
 
 #include "framework/document.h"
 #include "framework/strings.h"
+#include "seal/engine/seal_failure.h"
 #include "seal/item_status.h"
-#include "seal/seal_state.h"
+#include "seal/engine/seal_state.h"
 
 class CCmdUI;
-class CFile;
 
 // The hint of UpdateAllViews on which the views show the document's counters and flags afresh.
 constexpr WORD kRefreshHint = 1;
@@ -56,11 +56,7 @@ public:
     DWORD m_dwSealMagic = 0;
 
 protected:
+    BOOL ReportOpenFailure(const seal::Failure& failure);
     // A job has no stored form: Save and Save As are never available, so nothing is written.
     void OnUpdateFileSave(CCmdUI* pCmdUI);
-
-private:
-    BOOL OpenForReading(const CString& path, CFile& file);
-    BOOL ReadToEnd(CArchive& ar, CFile& file, class CCrc32& crc, uint64_t& count);
-    BOOL AppendTrailer(CFile& file, CCrc32& crc, uint64_t contentLength);
 };

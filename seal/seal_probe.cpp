@@ -1,92 +1,48 @@
 // Reading what a file's seal says: the probe looks at the footer only, the verification
 // recomputes the CRC over the content and the stamp. Neither changes the file.
-#include <algorithm>
-
-#include "framework/archive.h"
-#include "framework/file.h"
+#include "framework/file_exception.h"
 #include "framework/string_table.h"
-#include "seal/crc32.h"
+#include "seal/engine/failure_text.h"
+#include "seal/engine/seal_engine.h"
 #include "seal/mesker_doc.h"
-#include "seal/seal_trailer.h"
 
 namespace {
 
-constexpr int kBufferSize = 4096;
-
-// Nothing was written, so a failing close changes nothing of what was found.
-void CloseQuietly(CFile& file)
-{
-    try {
-        file.Close();
-    } catch (CException* e) {
-        e->Delete();
-    }
-}
+constexpr size_t kBufferSize = 4096;
 
 }  // namespace
 
-// Opens the file for reading, others may read but not write; a failure is shown as a failed load.
-BOOL CMeskerDoc::OpenForReading(const CString& path, CFile& file)
+// A failed open is shown as a failed load, naming the file.
+BOOL CMeskerDoc::ReportOpenFailure(const seal::Failure& failure)
 {
-    CFileException openError;
-    if (file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite, &openError)) return TRUE;
-    ReportSaveLoadException(path.c_str(), &openError, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+    CFileException openError(seal::FileErrorCause(failure), failure.error, failure.path);
+    ReportSaveLoadException(failure.path.c_str(), &openError, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
     return FALSE;
 }
 
 BOOL CMeskerDoc::ProbeSeal(const CString& path)
 {
-    CFile file;
-    if (!OpenForReading(path, file)) return FALSE;
-    try {
-        BYTE footer[kSealFooterSize] = {};
-        file.Seek(int64_t(file.GetLength()) - int64_t(kSealFooterSize), CFile::begin);
-        ReadUpTo(file, footer, kSealFooterSize);
-        file.SeekToBegin();
-        m_nSealState = SealFooter::Decode(footer).dwMagic == m_dwSealMagic ? SEAL_PRESENT : SEAL_NONE;
-    } catch (CException* e) {
-        e->ReportError(MB_OK);
-        e->Delete();
+    const seal::Finding found = seal::Probe(path, m_dwSealMagic);
+    if (found.failure.step == seal::Step::kOpen) return ReportOpenFailure(found.failure);
+    if (found.failure) {
+        // The state stays as it was; the box shows the file error's own text.
+        CFileException error(seal::FileErrorCause(found.failure), found.failure.error, found.failure.path);
+        error.ReportError(MB_OK);
+        return TRUE;
     }
-    CloseQuietly(file);
+    m_nSealState = found.state;
     return TRUE;
 }
 
+// A read error makes the file SEAL_BAD without a message.
 BOOL CMeskerDoc::VerifySeal(const CString& path)
 {
-    CFile file;
-    if (!OpenForReading(path, file)) return FALSE;
-    CArchive ar(&file, CArchive::load, kBufferSize);
-    CCrc32 crc(kCrc32Seed);
-    SealRecord record;
-    bool readAll = false;
-    try {
-        BYTE bytes[kSealRecordSize] = {};
-        file.Seek(int64_t(file.GetLength()) - int64_t(kSealTrailerSize), CFile::begin);
-        if (ReadUpTo(file, bytes, kSealRecordSize) != kSealRecordSize)
-            CFileException::Throw(CFileException::endOfFile, 0, path);
-        record = SealRecord::Decode(bytes);
-        file.SeekToBegin();
-        const uint64_t content = file.GetLength() - kSealTrailerSize;
-        for (uint64_t count = 0; count < content;) {
-            if (ar.Buffered().empty()) ar.FillBuffer();
-            const auto run = ar.Buffered();
-            const size_t take = size_t(std::min<uint64_t>(run.size(), content - count));
-            crc.UpdateRun(run.data(), take);
-            ar.Consume(take);
-            count += take;
-        }
-        readAll = true;
-    } catch (CException* e) {
-        e->Delete();
-    }
-    if (readAll) {
-        for (BYTE b : record.StampBytes()) crc.Update(b);
-        m_nSealState = record.dwCrc == ~crc.m_dwCrc ? SEAL_GOOD : SEAL_BAD;
-    } else {
-        m_nSealState = SEAL_BAD;
-    }
-    ar.Abort();
-    CloseQuietly(file);
+    seal::InOrderReads reading(kBufferSize);
+    seal::ReadOptions options;
+    options.magic = m_dwSealMagic;
+    options.reading = &reading;
+    const seal::Finding found = seal::Verify(path, options);
+    if (found.failure.step == seal::Step::kOpen) return ReportOpenFailure(found.failure);
+    m_nSealState = found.state;
     return TRUE;
 }

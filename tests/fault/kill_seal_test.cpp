@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "seal/mesker_doc.h"
-#include "seal/seal_trailer.h"
+#include "seal/engine/seal_trailer.h"
 #include "tests/support/program.h"
 #include "tests/support/recording_presenter.h"
 #include "tests/support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "framework/file_exception.h"
-#include "seal/seal_trailer.h"
+#include "seal/engine/seal_trailer.h"
 #include "tests/fault/fault_fs.h"
 #include "tests/seal/seal_fixture.h"
 
@@ -90,7 +90,7 @@ TEST_F(SealFaultTest, TheSealingPass)
             [&](long n, const std::string& call) {
                 const auto now = ReadAll(path);
                 EXPECT_TRUE(UnchangedOrComplete(original, now)) << mode.name << " " << call << " call " << n;
-                if (mode.kind == fault_fs::Kind::kShort && (call == "read" || call == "write")) {
+                if (mode.kind == fault_fs::Kind::kShort && (call == "read" || call == "pread" || call == "write")) {
                     EXPECT_TRUE(result) << "a short transfer is not a failure: " << call << " call " << n;
                     EXPECT_EQ(now.size(), kLength + kSealTrailerSize);
                     return;
@@ -125,7 +125,7 @@ TEST_F(SealFaultTest, TheProbeAndTheVerification)
             [&](long n, const std::string& call) {
                 EXPECT_EQ(ReadAll(path), original);
                 EXPECT_TRUE(boxes.boxes.empty()) << "the verification shows nothing";
-                if (mode.kind == fault_fs::Kind::kShort && call == "read") {
+                if (mode.kind == fault_fs::Kind::kShort && (call == "read" || call == "pread")) {
                     EXPECT_EQ(doc.m_nSealState, SEAL_GOOD) << call << " call " << n;
                 } else if (call != "close") {
                     EXPECT_EQ(doc.m_nSealState, SEAL_BAD) << mode.name << " " << call << " call " << n;
@@ -134,7 +134,7 @@ TEST_F(SealFaultTest, TheProbeAndTheVerification)
         injected += EveryCall(
             mode, [&] { doc.m_nSealState = -1, doc.ProbeSeal(path); },
             [&](long n, const std::string& call) {
-                if (mode.kind == fault_fs::Kind::kShort && call == "read") {
+                if (mode.kind == fault_fs::Kind::kShort && (call == "read" || call == "pread")) {
                     EXPECT_EQ(doc.m_nSealState, SEAL_PRESENT);
                 } else if (call != "close") {
                     EXPECT_EQ(doc.m_nSealState, -1) << "a failed probe leaves the state " << call << " call " << n;

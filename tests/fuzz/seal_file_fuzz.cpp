@@ -8,7 +8,7 @@
 
 #include "framework/message_box.h"
 #include "seal/mesker_doc.h"
-#include "seal/seal_trailer.h"
+#include "seal/engine/seal_trailer.h"
 
 namespace {
 

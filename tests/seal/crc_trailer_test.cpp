@@ -3,8 +3,8 @@
 
 #include <ctime>
 
-#include "seal/crc32.h"
-#include "seal/seal_trailer.h"
+#include "seal/engine/crc32.h"
+#include "seal/engine/seal_trailer.h"
 #include "tests/seal/seal_fixture.h"
 #include "tests/support/temp_dir.h"
 

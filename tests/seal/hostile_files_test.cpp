@@ -4,18 +4,26 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 
-#include "seal/seal_trailer.h"
-#include "seal/sealcheck.h"
+#include "seal/engine/seal_trailer.h"
+#include "tools/sealcheck/sealcheck.h"
 #include "tests/seal/seal_fixture.h"
 #include "tests/seal/syscall_watch.h"
+#include "framework/file.h"
 #include "tests/support/hostile_names.h"
+#include "tests/support/other_process.h"
+#include "tests/support/tmpfs.h"
 
 using testing_support::PatternBytes;
 using testing_support::ReadAll;
@@ -36,6 +44,30 @@ void ForeignWrite(const std::string& path, const Bytes& bytes, off_t at = -1)
     ::close(fd);
 }
 
+// Another process appends to the file and ends; it may be kept waiting in its open.
+pid_t AppendFromAnotherProcess(const std::string& path, const Bytes& bytes)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        const bool done = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        ::_exit(done ? 0 : 1);
+    }
+    return child;
+}
+
+// Whether the child ended within `limit`; it is reaped then.
+bool EndsWithin(pid_t child, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 Bytes Joined(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -53,7 +85,7 @@ protected:
         out.str("");
         err.str("");
         std::istringstream in;
-        return seal::SealcheckMain(int(argv.size()), argv.data(), in, out, err);
+        return sealcheck::SealcheckMain(int(argv.size()), argv.data(), in, out, err);
     }
 
     std::string ChangedText(const std::string& file) const
@@ -246,4 +278,89 @@ TEST_F(HostileFilesTest, OnlyAFileThePassWroteToIsSynced)
         c.run();
         EXPECT_EQ(syscall_watch::Syncs(), c.syncs) << c.name;
     }
+}
+
+// The trailer does not fit after another program's append: a real full disk. The pass takes away
+// only what it wrote itself, and nothing of the other program's bytes.
+TEST_F(HostileFilesTest, AFullDiskAfterAForeignAppendKeepsTheForeignBytes)
+{
+    const std::string mnt = dir.File("mnt");
+    std::filesystem::create_directory(mnt);
+    if (auto why = testing_support::MountTmpfs(mnt, 8192); !why.empty()) GTEST_SKIP() << why;
+    const Bytes foreign(96, 0xEE);
+    const std::string full = "File save fail. \n\nThe floppy disk may be full. (L2)";
+    struct Case {
+        size_t length;   // the file's own bytes; 8192 is the disk
+        bool heldOpen;   // a reader has the file open, so the pass cannot be sure of its end
+        std::string text;
+    } cases[] = {
+        {8096, false, full},  // the foreign bytes fill the disk: nothing of the trailer is written
+        {8076, false, full},  // 20 bytes of the trailer fit, and are taken off again
+        {8076, true, full + "\n\nAn incomplete seal record (20 bytes) was left at offset 8172."},
+    };
+    for (const Case& c : cases) {
+        const std::string file = mnt + "/full.avi";
+        std::filesystem::remove(file);
+        const Bytes own = PatternBytes(c.length, 11);
+        WriteAll(file, own);
+        std::optional<testing_support::OtherProcessHolding> reader;
+        if (c.heldOpen) reader.emplace(file, CFile::modeRead | CFile::shareDenyNone);
+        boxes.boxes.clear();
+        doc.m_bContinue = TRUE;
+        syscall_watch::BeforeWrite(file, kSealTrailerSize, [&] { ForeignWrite(file, foreign); });
+        EXPECT_FALSE(doc.SealFile(file)) << c.length;
+        reader.reset();
+        const Bytes now = ReadAll(file);
+        ASSERT_GE(now.size(), own.size() + foreign.size()) << c.length << ": the other program's bytes were cut away";
+        EXPECT_EQ(Bytes(now.begin(), now.begin() + long(own.size() + foreign.size())), Joined(own, foreign)) << c.length;
+        EXPECT_EQ(now.size(), own.size() + foreign.size() + (c.heldOpen ? 20 : 0)) << c.length;
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.text}) << c.length;
+        EXPECT_FALSE(doc.m_bContinue);
+        EXPECT_EQ(doc.m_nProgress, 0);
+    }
+    testing_support::UnmountTmpfs(mnt);
+}
+
+// A file changed just before its trailer went on: the trailer is taken off again. Another
+// program that appends while that is being done, after the pass looked at the file's end and
+// before it cuts, keeps its bytes: it waits until the cut is done.
+TEST_F(HostileFilesTest, AForeignAppendDuringTheUndoIsKept)
+{
+    const Bytes first(10, 0x11), second(33, 0x22);
+    syscall_watch::BeforeWrite(path, kSealTrailerSize, [&] { ForeignWrite(path, first); });
+    pid_t appender = -1;
+    bool appendedAtOnce = false;
+    syscall_watch::BeforeTruncate(path, [&] {
+        appender = AppendFromAnotherProcess(path, second);
+        appendedAtOnce = EndsWithin(appender, std::chrono::milliseconds(500));
+    });
+    EXPECT_FALSE(doc.SealFile(path));
+    ASSERT_GT(appender, 0) << "the pass never cut the file back";
+    EXPECT_FALSE(appendedAtOnce) << "the other program could write while the pass was cutting";
+    if (!appendedAtOnce) {
+        EXPECT_TRUE(EndsWithin(appender, std::chrono::seconds(10)));
+    }
+    EXPECT_EQ(ReadAll(path), Joined(Joined(original, first), second)) << "every foreign byte stays, the trailer goes";
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ChangedText(path)});
+}
+
+// Where it cannot be sure that nobody else writes at the end (another program has the file
+// open), the pass leaves its trailer where it is and says where.
+TEST_F(HostileFilesTest, ATrailerThatCannotSurelyBeTakenOffIsLeftAndNamed)
+{
+    const Bytes extra(10, 0x33);
+    testing_support::OtherProcessHolding reader(path, CFile::modeRead | CFile::shareDenyNone);
+    ASSERT_TRUE(reader.opened());
+    syscall_watch::BeforeWrite(path, kSealTrailerSize, [&] { ForeignWrite(path, extra); });
+    EXPECT_FALSE(doc.SealFile(path));
+    const Bytes now = ReadAll(path);
+    ASSERT_EQ(now.size(), kLength + extra.size() + kSealTrailerSize);
+    EXPECT_EQ(Bytes(now.begin(), now.begin() + long(kLength + extra.size())), Joined(original, extra));
+    const std::string at = std::to_string(kLength + extra.size());
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ChangedText(path) + "\n\nA seal record was left at offset " + at + "."});
+
+    EXPECT_EQ(Sealcheck({"--seal", path}), 0);
+    EXPECT_EQ(out.str(), "SKIPPED\t" + path + "\n") << "the file ends in a seal that does not verify";
+    EXPECT_EQ(Sealcheck({path}), 1);
+    EXPECT_EQ(out.str(), "BAD\t" + path + "\n");
 }

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "framework/file.h"
-#include "seal/seal_trailer.h"
+#include "seal/engine/seal_trailer.h"
 #include "tests/seal/seal_fixture.h"
 #include "tests/support/other_process.h"
 #include "tests/support/tmpfs.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "seal/seal_trailer.h"
+#include "seal/engine/seal_trailer.h"
 #include "tests/seal/seal_fixture.h"
 
 // A sparse file past 4 GiB: counts and progress are 64-bit, the seal covers every byte.

@@ -32,6 +32,8 @@ struct State {
     FileId writeTarget;
     size_t writeSize = 0;
     std::function<void()> action;
+    FileId truncateTarget;
+    std::function<void()> truncateAction;
     FileId syncTarget;
     int syncs = 0;
 };
@@ -55,6 +57,12 @@ void BeforeWrite(const std::string& path, size_t size, std::function<void()> act
     S().writeTarget = IdOfPath(path);
     S().writeSize = size;
     S().action = std::move(action);
+}
+
+void BeforeTruncate(const std::string& path, std::function<void()> action)
+{
+    S().truncateTarget = IdOfPath(path);
+    S().truncateAction = std::move(action);
 }
 
 void CountSyncs(const std::string& path)
@@ -86,6 +94,17 @@ ssize_t write(int fd, const void* buf, size_t n)
         action();
     }
     return real(fd, buf, n);
+}
+
+int ftruncate(int fd, off_t length)
+{
+    static auto real = syscall_watch::Real<int (*)(int, off_t)>("ftruncate");
+    auto& s = syscall_watch::S();
+    if (s.truncateAction && syscall_watch::Is(fd, s.truncateTarget)) {
+        auto action = std::exchange(s.truncateAction, {});
+        action();
+    }
+    return real(fd, length);
 }
 
 int fsync(int fd)

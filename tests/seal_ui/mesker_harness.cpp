@@ -7,7 +7,7 @@
 #include "framework/message_queue.h"
 #include "seal/child_frame.h"
 #include "seal/mesker_doc.h"
-#include "seal/seal_trailer.h"
+#include "seal/engine/seal_trailer.h"
 
 namespace mesker_testing {
 

@@ -1,0 +1,165 @@
+#include "seal/engine/content_reader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <exception>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "seal/engine/engine_io.h"
+
+namespace seal {
+namespace {
+
+// A file smaller than this many blocks is read in order: threads would cost more than they save.
+constexpr uint64_t kSideBySideBlocks = 16;
+constexpr size_t kSmallestBuffer = 4096;
+
+class FileOf : public ReadFile {
+public:
+    explicit FileOf(int fd) : m_fd(fd) {}
+    int Length(uint64_t& length) const override { return LengthOf(m_fd, length); }
+
+private:
+    int m_fd;
+};
+
+void Feed(CCrc32& crc, const std::vector<BlockConsumer*>& consumers, const BYTE* bytes, size_t count)
+{
+    crc.UpdateRun(bytes, count);
+    for (BlockConsumer* consumer : consumers) consumer->Consume({bytes, count});
+}
+
+// In file order on this thread, from the descriptor's offset (0: the engine reads the trailer
+// and the header at fixed offsets, which leave it alone). Runs of bytes go to the CRC in one piece up to the reading's
+// next point, so points fall at the counts the reading names whatever the system's reads return.
+ContentRead InOrder(int fd, uint64_t length, uint64_t limit, Reading& reading, CCrc32& crc,
+                    const std::vector<BlockConsumer*>& consumers)
+{
+    const uint64_t expected = std::min(limit, length);
+    const size_t size = std::max(kSmallestBuffer, size_t(std::min<uint64_t>(reading.BlockSize(), expected)));
+    BlockBuffer buffer(size);
+    const FileOf file(fd);
+    ContentRead read;
+    size_t have = 0, used = 0;
+    bool atEnd = false;
+    uint64_t point = reading.NextPoint(0);
+    while (reading.Continue()) {
+        if (used == have) {
+            if (atEnd || read.bytes == limit) return read;
+            const size_t ask = size_t(std::min<uint64_t>(std::min(reading.BlockSize(), size), limit - read.bytes));
+            const ssize_t n = ReadOn(fd, buffer.data(), ask);
+            if (n < 0) {
+                read.error = errno;
+                return read;
+            }
+            if (n == 0) return read;
+            atEnd = size_t(n) < ask;
+            have = size_t(n);
+            used = 0;
+            reading.Took(have);
+        }
+        size_t take = have - used;
+        if (point > read.bytes) take = size_t(std::min<uint64_t>(take, point - read.bytes));
+        Feed(crc, consumers, buffer.data() + used, take);
+        used += take;
+        read.bytes += take;
+        if (read.bytes == point) {
+            if ((read.error = reading.AtPoint(read.bytes, file)) != 0) return read;
+            point = reading.NextPoint(read.bytes);
+        }
+    }
+    read.stopped = true;
+    return read;
+}
+
+// Blocks of `total` bytes from offset 0, each read and summed by whichever thread takes it
+// next, then joined in file order: reads stay near one another, as one sequential reader's
+// would, and every block is summed where it was read, in that core's cache.
+class SideBySide {
+public:
+    SideBySide(int fd, uint64_t total, Reading& reading)
+        : m_fd(fd), m_total(total), m_block(reading.BlockSize()), m_reading(reading),
+          m_crcs(size_t((total + m_block - 1) / m_block))
+    {
+    }
+
+    ContentRead Run(unsigned workers, CCrc32& crc)
+    {
+        std::vector<std::thread> helpers;
+        try {
+            for (unsigned i = 1; i < workers; ++i) helpers.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for: the ones there are do all the blocks.
+        }
+        Work();
+        for (std::thread& t : helpers) t.join();
+
+        ContentRead read;
+        read.error = m_error.load();
+        read.stopped = m_stopped.load();
+        if (read.error || read.stopped) return read;
+        for (size_t i = 0; i < m_crcs.size(); ++i) {
+            const uint64_t count = BlockLength(i);
+            crc.Append(m_crcs[i], count);
+            read.bytes += count;
+        }
+        // A file cut meanwhile ends early: what was summed is less than it was.
+        if (const uint64_t shortBy = m_shortBy.load()) read.bytes -= shortBy;
+        return read;
+    }
+
+private:
+    uint64_t BlockLength(size_t i) const { return std::min<uint64_t>(m_block, m_total - uint64_t(i) * m_block); }
+
+    void Work()
+    {
+        try {
+            BlockBuffer buffer(m_block);
+            for (size_t i; !m_error.load() && !m_stopped.load() && (i = m_next.fetch_add(1)) < m_crcs.size();) {
+                if (!m_reading.Continue()) {
+                    m_stopped = true;
+                    return;
+                }
+                const size_t want = size_t(BlockLength(i));
+                const ssize_t n = ReadAt(m_fd, buffer.data(), want, uint64_t(i) * m_block);
+                if (n < 0) {
+                    m_error = errno;
+                    return;
+                }
+                m_crcs[i] = CCrc32::OfRun(buffer.data(), size_t(n));
+                if (size_t(n) < want) m_shortBy += want - size_t(n);
+                m_reading.Took(size_t(n));
+            }
+        } catch (const std::bad_alloc&) {
+            m_error = ENOMEM;
+        }
+    }
+
+    const int m_fd;
+    const uint64_t m_total;
+    const size_t m_block;
+    Reading& m_reading;
+    std::vector<DWORD> m_crcs;
+    std::atomic<size_t> m_next{0};
+    std::atomic<int> m_error{0};
+    std::atomic<bool> m_stopped{false};
+    std::atomic<uint64_t> m_shortBy{0};
+};
+
+}  // namespace
+
+ContentRead ReadContent(int fd, uint64_t length, uint64_t limit, Reading& reading, CCrc32& crc,
+                        const std::vector<BlockConsumer*>& consumers)
+{
+    reading.Begin(length);
+    const uint64_t total = std::min(limit, length);
+    const unsigned workers = reading.Workers();
+    if (workers > 1 && consumers.empty() && total / std::max<size_t>(reading.BlockSize(), 1) >= kSideBySideBlocks)
+        return SideBySide(fd, total, reading).Run(workers, crc);
+    return InOrder(fd, length, limit, reading, crc, consumers);
+}
+
+}  // namespace seal

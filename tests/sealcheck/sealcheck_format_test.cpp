@@ -1,0 +1,137 @@
+// sealcheck's pieces that depend only on data: names in lines, JSON texts, times, options, lists.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <variant>
+
+#include "tools/sealcheck/format.h"
+#include "tools/sealcheck/options.h"
+#include "tools/sealcheck/paths.h"
+
+namespace {
+
+struct LineCase {
+    std::string path, line;
+};
+
+class TabLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(TabLineTest, EscapesAsGnuChecksumTools)
+{
+    EXPECT_EQ(sealcheck::TabLine("GOOD", GetParam().path), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TabLineTest,
+                         ::testing::Values(LineCase{"/r/a.avi", "GOOD\t/r/a.avi\n"},
+                                           LineCase{"a b.avi", "GOOD\ta b.avi\n"},
+                                           LineCase{"a\nGOOD\tb.avi", "\\GOOD\ta\\nGOOD\\tb.avi\n"},
+                                           LineCase{"c:\\x.avi", "\\GOOD\tc:\\\\x.avi\n"},
+                                           LineCase{"r\r.avi", "\\GOOD\tr\\r.avi\n"},
+                                           LineCase{"\\n", "\\GOOD\t\\\\n\n"}));
+
+struct JsonCase {
+    std::string text, literal;
+};
+
+class JsonStringTest : public ::testing::TestWithParam<JsonCase> {};
+
+TEST_P(JsonStringTest, IsAValidJsonLiteral)
+{
+    EXPECT_EQ(sealcheck::JsonString(GetParam().text), GetParam().literal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, JsonStringTest,
+                         ::testing::Values(JsonCase{"a.avi", "\"a.avi\""},
+                                           JsonCase{"say \"x\"\\", "\"say \\\"x\\\"\\\\\""},
+                                           JsonCase{"a\nb\tc\rd", "\"a\\nb\\tc\\rd\""},
+                                           JsonCase{std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\\u007f\""},
+                                           JsonCase{"caf\xc3\xa9 \xe6\x97\xa5.avi", "\"caf\xc3\xa9 \xe6\x97\xa5.avi\""},
+                                           JsonCase{"bad\xff\xc3.avi", "\"bad\\ufffd\\ufffd.avi\""},
+                                           JsonCase{"over\xc0\xaf", "\"over\\ufffd\\ufffd\""},
+                                           JsonCase{"sur\xed\xa0\x80", "\"sur\\ufffd\\ufffd\\ufffd\""}));
+
+TEST(SealcheckFormatTest, TimesAndCrcs)
+{
+    EXPECT_EQ(sealcheck::IsoUtc(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(sealcheck::IsoUtc(1797586200), "2026-12-18T09:30:00Z");
+    EXPECT_EQ(sealcheck::IsoUtc(0xFFFFFFFF), "2106-02-07T06:28:15Z");
+    EXPECT_EQ(sealcheck::Hex8(0x1A2B), "00001a2b");
+    EXPECT_EQ(sealcheck::Hex8(0xDEADBEEF), "deadbeef");
+    sealcheck::JsonObject o;
+    o.Add("path", "a\"b").Add("state", "GOOD");
+    EXPECT_EQ(o.Line(), "{\"path\":\"a\\\"b\",\"state\":\"GOOD\"}\n");
+}
+
+struct UsageCase {
+    std::vector<std::string> args;
+    std::string error;  // empty: accepted
+};
+
+class SealcheckOptionsTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(SealcheckOptionsTest, AcceptsOrNamesTheMistake)
+{
+    const auto parsed = sealcheck::ParseSealcheckOptions(GetParam().args);
+    if (GetParam().error.empty()) {
+        EXPECT_TRUE(std::holds_alternative<sealcheck::SealcheckOptions>(parsed));
+    } else {
+        ASSERT_TRUE(std::holds_alternative<sealcheck::UsageError>(parsed));
+        EXPECT_EQ(std::get<sealcheck::UsageError>(parsed).text, GetParam().error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, SealcheckOptionsTest,
+    ::testing::Values(UsageCase{{"a.avi"}, ""}, UsageCase{{"--seal", "--force", "-rq", "a"}, ""},
+                      UsageCase{{"--files-from", "-", "-0"}, ""}, UsageCase{{"--files-from=list.txt"}, ""},
+                      UsageCase{{"--", "--seal"}, ""}, UsageCase{{"--help"}, ""}, UsageCase{{"--version"}, ""},
+                      UsageCase{{"-"}, ""}, UsageCase{{}, "no FILE given"}, UsageCase{{"--seal"}, "no FILE given"},
+                      UsageCase{{"--force", "a"}, "--force works only with --seal"},
+                      UsageCase{{"-0", "a"}, "-0 works only with --files-from"},
+                      UsageCase{{"--files-from"}, "--files-from needs a FILE"},
+                      UsageCase{{"--files-from="}, "--files-from needs a FILE"},
+                      UsageCase{{"--files-from", "x", "--files-from", "y"}, "--files-from given twice"},
+                      UsageCase{{"--bogus", "a"}, "unknown option '--bogus'"},
+                      UsageCase{{"-rx", "a"}, "unknown option '-x'"}));
+
+TEST(SealcheckOptionsTest, ReadsWhatItWasGiven)
+{
+    const auto parsed = sealcheck::ParseSealcheckOptions({"--seal", "-r0q", "--json", "--files-from", "-", "--", "-x.avi"});
+    const auto& o = std::get<sealcheck::SealcheckOptions>(parsed);
+    EXPECT_TRUE(o.seal && o.recursive && o.nulSeparated && o.json && o.hasFileList);
+    EXPECT_EQ(o.form, sealcheck::OutputForm::kQuiet);
+    EXPECT_EQ(o.fileList, "-");
+    EXPECT_EQ(o.files, std::vector<std::string>{"-x.avi"});
+    EXPECT_EQ(std::get<sealcheck::SealcheckOptions>(sealcheck::ParseSealcheckOptions({"-q", "--status", "a"})).form,
+              sealcheck::OutputForm::kStatus);
+}
+
+struct ListCase {
+    std::string text;
+    char separator;
+    std::vector<std::string> paths;
+};
+
+class PathListTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(PathListTest, SplitsAndLeavesOutEmptyEntries)
+{
+    std::istringstream in(GetParam().text);
+    std::vector<std::string> paths;
+    EXPECT_TRUE(sealcheck::ReadPathList(in, GetParam().separator, paths));
+    EXPECT_EQ(paths, GetParam().paths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PathListTest,
+    ::testing::Values(ListCase{"a.avi\nb c.avi\n", '\n', {"a.avi", "b c.avi"}}, ListCase{"a\n\nb", '\n', {"a", "b"}},
+                      ListCase{"", '\n', {}}, ListCase{std::string("a\nb\0*.avi\0", 10), '\0', {"a\nb", "*.avi"}},
+                      ListCase{std::string("x\0\0y", 4), '\0', {"x", "y"}}));
+
+TEST(SealcheckPathsTest, AviInAnyLetterCase)
+{
+    for (const char* name : {"a.avi", "B.AVI", "c.Avi", ".avi"}) EXPECT_TRUE(sealcheck::HasAviExtension(name)) << name;
+    for (const char* name : {"avi", "a.avi.bak", "a.av", "aavi", "a.avx"}) EXPECT_FALSE(sealcheck::HasAviExtension(name)) << name;
+}
+
+}  // namespace

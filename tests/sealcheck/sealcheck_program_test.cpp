@@ -1,0 +1,314 @@
+// The real sealcheck program: what it prints on standard output and standard error and its exit
+// status. Seals are judged with zlib's crc32.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "framework/file.h"
+#include "tests/sealcheck/sealcheck_process.h"
+#include "tests/support/other_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmpfs.h"
+
+namespace {
+
+using seal_testing::RunSealcheck;
+using seal_testing::Stdout;
+namespace fs = std::filesystem;
+
+class SealcheckProgramTest : public ::testing::Test {
+protected:
+    std::string Make(const std::string& name, size_t size, unsigned seed = 3)
+    {
+        const std::string path = dir.File(name);
+        fs::create_directories(fs::path(path).parent_path());
+        testing_support::WriteAll(path, testing_support::PatternBytes(size, seed));
+        return path;
+    }
+    std::string D() const { return dir.path().string(); }
+    testing_support::TempDir dir;
+};
+
+uint32_t Le32(const std::vector<unsigned char>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// The file carries a seal that zlib agrees with; returns its stamp and stored CRC.
+std::pair<uint32_t, uint32_t> ZlibJudgedSeal(const std::string& path)
+{
+    const auto bytes = testing_support::ReadAll(path);
+    EXPECT_GE(bytes.size(), 56u);
+    if (bytes.size() < 56) return {};
+    const size_t record = bytes.size() - 56;
+    EXPECT_EQ(std::string(bytes.end() - 8, bytes.end() - 4), "QTSV");
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, bytes.data(), uInt(record));
+    crc = crc32(crc, bytes.data() + record + 4, 4);  // the stamp, as stored
+    EXPECT_EQ(uint32_t(crc), Le32(bytes, record + 8));
+    return {Le32(bytes, record + 4), Le32(bytes, record + 8)};
+}
+
+std::string Utc(uint32_t stamp)
+{
+    const time_t t = stamp;
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&t));
+    return text;
+}
+
+std::string Hex(uint32_t v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", v);
+    return text;
+}
+
+TEST_F(SealcheckProgramTest, JsonCarriesTheStampAndTheCrcOfEachSeal)
+{
+    const std::string a = Make("a.avi", 5000), b = Make("b.avi", 60), plain = Make("plain.avi", 70);
+    const auto before = uint32_t(std::time(nullptr));
+    auto sealed = RunSealcheck({"--seal", "--json", a, b});
+    EXPECT_EQ(sealed.status, 0) << sealed.err;
+    EXPECT_EQ(sealed.out, "{\"path\":\"" + a + "\",\"result\":\"SEALED\"}\n{\"path\":\"" + b + "\",\"result\":\"SEALED\"}\n");
+    EXPECT_EQ(sealed.err, "");
+
+    const auto [stampA, crcA] = ZlibJudgedSeal(a);
+    const auto [stampB, crcB] = ZlibJudgedSeal(b);
+    EXPECT_GE(stampA, before);
+    EXPECT_LE(stampA, uint32_t(std::time(nullptr)));
+    auto bytes = testing_support::ReadAll(b);
+    bytes[3] ^= 0x40;
+    testing_support::WriteAll(b, bytes);
+
+    const std::string missing = dir.File("missing.avi");
+    const auto checked = RunSealcheck({"--json", a, b, plain, missing});
+    EXPECT_EQ(checked.status, 2);
+    EXPECT_EQ(checked.out, "{\"path\":\"" + a + "\",\"state\":\"GOOD\",\"sealed_at\":\"" + Utc(stampA) + "\",\"crc\":\"" +
+                               Hex(crcA) + "\"}\n" + "{\"path\":\"" + b + "\",\"state\":\"BAD\",\"sealed_at\":\"" +
+                               Utc(stampB) + "\",\"crc\":\"" + Hex(crcB) + "\"}\n" + "{\"path\":\"" + plain +
+                               "\",\"state\":\"NONE\"}\n" + "{\"path\":\"" + missing +
+                               "\",\"state\":\"ERROR\",\"error\":\"" + missing + " was not found.\"}\n");
+    EXPECT_EQ(checked.err, "sealcheck: " + missing + " was not found.\n" +
+                               "sealcheck: WARNING: 3 of 4 files are not GOOD: 1 BAD, 1 NONE, 1 ERROR\n");
+}
+
+// One case of a file that cannot be checked or sealed; "@" stands for the test's folder.
+struct ProblemCase {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string problem;  // the one line on standard error before the warning
+};
+
+class SealcheckProblemTest : public SealcheckProgramTest, public ::testing::WithParamInterface<ProblemCase> {
+protected:
+    std::string At(std::string text) const
+    {
+        for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, D());
+        return text;
+    }
+};
+
+TEST_P(SealcheckProblemTest, OneLineNamesTheFileAndTheCause)
+{
+    Make("short.avi", 7);
+    chmod(Make("ro.avi", 100).c_str(), 0444);
+    fs::create_directory(dir.File("sub"));
+    fs::create_directory(dir.File("empty"));
+    mkfifo(dir.File("fifo.avi").c_str(), 0644);
+
+    std::vector<std::string> args;
+    for (const auto& a : GetParam().args) args.push_back(At(a));
+    const auto r = RunSealcheck(args);
+    const bool sealing = args[0] == "--seal";
+    EXPECT_EQ(r.status, GetParam().status);
+    EXPECT_EQ(r.out, At(GetParam().out));
+    EXPECT_EQ(r.err, "sealcheck: " + At(GetParam().problem) + "\nsealcheck: WARNING: 1 of 1 file is not " +
+                         (sealing ? "SEALED: 1 FAILED\n" : "GOOD: 1 ERROR\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SealcheckProblemTest,
+    ::testing::Values(
+        ProblemCase{{"@/short.avi"}, 2, "ERROR\t@/short.avi\n", "@/short.avi is too short to carry a seal (7 bytes)."},
+        ProblemCase{{"--seal", "@/short.avi"}, 1, "FAILED\t@/short.avi\n",
+                    "@/short.avi is too short to carry a seal (7 bytes)."},
+        ProblemCase{{"@/missing.avi"}, 2, "ERROR\t@/missing.avi\n", "@/missing.avi was not found."},
+        ProblemCase{{"--seal", "@/missing.avi"}, 1, "FAILED\t@/missing.avi\n", "@/missing.avi was not found."},
+        ProblemCase{{"--seal", "@/ro.avi"}, 1, "FAILED\t@/ro.avi\n",
+                    "@/ro.avi is read-only: a file without write permission is never sealed."},
+        ProblemCase{{"@/sub"}, 2, "ERROR\t@/sub\n", "@/sub is a folder; -r takes the .avi files in it."},
+        ProblemCase{{"--seal", "-r", "@/empty"}, 1, "FAILED\t@/empty\n", "no .avi file in @/empty"},
+        ProblemCase{{"@/none-*.avi"}, 2, "ERROR\t@/none-*.avi\n", "no file matches @/none-*.avi"},
+        ProblemCase{{"--seal", "@/gone/*.avi"}, 1, "FAILED\t@/gone/*.avi\n",
+                    "no file matches @/gone/*.avi: cannot read the folder @/gone: No such file or directory"},
+        ProblemCase{{"--seal", "@/fifo.avi"}, 1, "FAILED\t@/fifo.avi\n", "Access to @/fifo.avi was denied."}));
+
+TEST_F(SealcheckProgramTest, AFileHeldForWritingReadsTheSameInBothModes)
+{
+    const std::string held = Make("held.avi", 300);
+    testing_support::OtherProcessHolding writer(held, CFile::modeWrite | CFile::shareDenyNone);
+    ASSERT_TRUE(writer.opened());
+    const std::string problem = "sealcheck: A sharing violation occurred while accessing " + held + ".\n";
+    const auto checked = RunSealcheck({held});
+    EXPECT_EQ(checked.status, 2);
+    EXPECT_EQ(checked.err, problem + "sealcheck: WARNING: 1 of 1 file is not GOOD: 1 ERROR\n");
+    const auto sealed = RunSealcheck({"--seal", held});
+    EXPECT_EQ(sealed.status, 1);
+    EXPECT_EQ(sealed.out, "FAILED\t" + held + "\n");
+    EXPECT_EQ(sealed.err, problem + "sealcheck: WARNING: 1 of 1 file is not SEALED: 1 FAILED\n");
+    EXPECT_EQ(fs::file_size(held), 300u);
+}
+
+TEST_F(SealcheckProgramTest, SealingReportsInTheOrderNamedAndSkipsOnlySealedFiles)
+{
+    const std::string old = Make("old.avi", 300), fresh = Make("fresh.avi", 400), shortFile = Make("short.avi", 3);
+    ASSERT_EQ(RunSealcheck({"--seal", old}).status, 0);
+    const auto r = RunSealcheck({"--seal", old, fresh, shortFile, old});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "SKIPPED\t" + old + "\nSEALED\t" + fresh + "\nFAILED\t" + shortFile + "\nSKIPPED\t" + old + "\n");
+    EXPECT_EQ(r.err, "sealcheck: " + shortFile + " is too short to carry a seal (3 bytes).\n" +
+                         "sealcheck: WARNING: 3 of 4 files are not SEALED: 2 SKIPPED, 1 FAILED\n");
+    EXPECT_EQ(fs::file_size(old), 356u) << "a sealed file is left as it is";
+    ZlibJudgedSeal(fresh);
+}
+
+TEST_F(SealcheckProgramTest, QuietPrintsOnlyProblemsAndStatusNothing)
+{
+    const std::string good = Make("good.avi", 200), plain = Make("plain.avi", 200), bad = Make("bad.avi", 200);
+    ASSERT_EQ(RunSealcheck({"--seal", good, bad}).status, 0);
+    auto bytes = testing_support::ReadAll(bad);
+    bytes[0] ^= 1;
+    testing_support::WriteAll(bad, bytes);
+
+    const auto quiet = RunSealcheck({"-q", good, plain, bad});
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.out, "NONE\t" + plain + "\nBAD\t" + bad + "\n");
+    EXPECT_EQ(quiet.err, "sealcheck: WARNING: 2 of 3 files are not GOOD: 1 NONE, 1 BAD\n");
+
+    const auto silent = RunSealcheck({"--status", good, plain, bad, dir.File("missing.avi")});
+    EXPECT_EQ(silent.status, 2);
+    EXPECT_EQ(silent.out + silent.err, "");
+
+    const auto sealQuiet = RunSealcheck({"--seal", "-q", good, plain});
+    EXPECT_EQ(sealQuiet.status, 0);
+    EXPECT_EQ(sealQuiet.out, "SKIPPED\t" + good + "\n");
+}
+
+TEST_F(SealcheckProgramTest, NamesWithLineFeedsTabsAndBackslashesCannotForgeLines)
+{
+    const std::string forged = Make("x.avi\nGOOD\tother.avi", 100), slash = Make("a\\b.avi", 100);
+    const auto sealed = RunSealcheck({"--seal", forged, slash});
+    EXPECT_EQ(sealed.status, 0) << sealed.err;
+    const std::string f = D() + "/x.avi\\nGOOD\\tother.avi", s = D() + "/a\\\\b.avi";
+    EXPECT_EQ(sealed.out, "\\SEALED\t" + f + "\n\\SEALED\t" + s + "\n");
+    const auto checked = RunSealcheck({"--json", forged});
+    EXPECT_NE(checked.out.find("{\"path\":\"" + D() + "/x.avi\\nGOOD\\tother.avi\",\"state\":\"GOOD\""), std::string::npos)
+        << checked.out;
+    const auto missing = RunSealcheck({dir.File("gone\n.avi")});
+    EXPECT_EQ(missing.out, "\\ERROR\t" + D() + "/gone\\n.avi\n");
+    EXPECT_EQ(missing.err.substr(0, missing.err.find('\n')), "sealcheck: " + D() + "/gone\\n.avi was not found.");
+}
+
+TEST_F(SealcheckProgramTest, RecursiveTakesAviFilesAtAnyDepthAndFollowsNoLinks)
+{
+    const std::string a = Make("top/a.avi", 100), b = Make("top/sub/B.AVI", 100), c = Make("top/sub/deep/c.Avi", 100);
+    Make("top/notes.txt", 100);
+    const std::string outside = Make("outside/x.avi", 100);
+    fs::create_symlink(outside, dir.File("top/link.avi"));
+    fs::create_directory_symlink(dir.File("outside"), dir.File("top/linked"));
+
+    const auto r = RunSealcheck({"-r", dir.File("top")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "NONE\t" + a + "\nNONE\t" + b + "\nNONE\t" + c + "\n");
+    const auto sealed = RunSealcheck({"--seal", "--recursive", dir.File("top/")});
+    EXPECT_EQ(sealed.out, "SEALED\t" + a + "\nSEALED\t" + b + "\nSEALED\t" + c + "\n");
+    EXPECT_EQ(fs::file_size(outside), 100u);
+}
+
+TEST_F(SealcheckProgramTest, FilesFromStandardInputAndAListTakeNamesAsTheyAre)
+{
+    const std::string odd = Make("odd\nname.avi", 100), star = Make("*.avi", 100), plain = Make("plain.avi", 100);
+    const std::string list = odd + '\0' + star + '\0';
+    const auto r = RunSealcheck({"--seal", "--files-from", "-", "-0"}, list);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\\SEALED\t" + D() + "/odd\\nname.avi\nSEALED\t" + star + "\n");
+    EXPECT_EQ(fs::file_size(plain), 100u) << "a * in a listed name is no pattern";
+
+    const std::string lines = star + "\n" + plain + "\n";
+    testing_support::WriteAll(dir.File("list.txt"), std::vector<unsigned char>(lines.begin(), lines.end()));
+    const auto fromFile = RunSealcheck({"--files-from=" + dir.File("list.txt")});
+    EXPECT_EQ(fromFile.out, "GOOD\t" + star + "\nNONE\t" + plain + "\n");
+    const auto noList = RunSealcheck({"--files-from", dir.File("nolist.txt")});
+    EXPECT_EQ(noList.status, 2);
+    EXPECT_EQ(noList.err, "sealcheck: cannot read the list " + dir.File("nolist.txt") + ": No such file or directory\n");
+}
+
+TEST_F(SealcheckProgramTest, ResultsThatCannotBeWrittenAreAFailure)
+{
+    const std::string a = Make("a.avi", 100);
+    struct Case {
+        std::vector<std::string> args;
+        Stdout where;
+        int status;
+        std::string cause;
+    };
+    for (const Case& c : {Case{{a}, Stdout::kDevFull, 2, "No space left on device"},
+                          Case{{"--seal", "--force", a}, Stdout::kDevFull, 1, "No space left on device"},
+                          Case{{a}, Stdout::kClosedPipe, 2, "Broken pipe"},
+                          Case{{"--json", "--seal", "--force", a}, Stdout::kClosedPipe, 1, "Broken pipe"},
+                          Case{{"--version"}, Stdout::kDevFull, 2, "No space left on device"}}) {
+        const auto r = RunSealcheck(c.args, {}, c.where);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(r.err, "sealcheck: cannot write the results to standard output: " + c.cause + "\n") << c.args[0];
+    }
+}
+
+TEST_F(SealcheckProgramTest, UsageErrorsAndVersion)
+{
+    const auto bogus = RunSealcheck({"--bogus", "a.avi"});
+    EXPECT_EQ(bogus.status, 2);
+    EXPECT_EQ(bogus.out, "");
+    EXPECT_EQ(bogus.err, "sealcheck: unknown option '--bogus'\nTry 'sealcheck --help'.\n");
+    const auto none = RunSealcheck({});
+    EXPECT_EQ(none.err, "sealcheck: no FILE given\nTry 'sealcheck --help'.\n");
+    const auto version = RunSealcheck({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("sealcheck (Quorin Tamblex) ", 0), 0u) << version.out;
+}
+
+TEST_F(SealcheckProgramTest, AFullDiskNamesTheFileAndStopsTheRun)
+{
+    const std::string mnt = dir.File("mnt");
+    fs::create_directory(mnt);
+    if (auto why = testing_support::MountTmpfs(mnt, 8192); !why.empty()) GTEST_SKIP() << why;
+    for (const char* name : {"/f0.avi", "/f1.avi"})
+        testing_support::WriteAll(mnt + name, testing_support::PatternBytes(4096));
+    const auto r = RunSealcheck({"--seal", mnt + "/f0.avi", mnt + "/f1.avi"});
+    testing_support::UnmountTmpfs(mnt);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "FAILED\t" + mnt + "/f0.avi\nABORTED\t" + mnt + "/f1.avi\n");
+    EXPECT_EQ(r.err, "sealcheck: " + mnt + "/f0.avi: File save fail. The floppy disk may be full. (L2)\n" +
+                         "sealcheck: " + mnt + "/f1.avi: not sealed: the run stopped after a seal could not be written\n" +
+                         "sealcheck: WARNING: 2 of 2 files are not SEALED: 1 FAILED, 1 ABORTED\n");
+}
+
+}  // namespace
+
+// A quoted pattern gives what the shell's expansion of it gives, in the same order.
+TEST_F(SealcheckProgramTest, APatternsMatchesComeInTheOrderTheShellListsThem)
+{
+    for (const char* name : {"b.avi", "Zed.avi", "a.avi", "_x.avi", "10.avi", "9.avi", "B.avi", "x y.avi"})
+        Make(name, 100);
+    const auto quoted = RunSealcheck({dir.File("*.avi")});
+    testing_support::Command shell;
+    shell.argv = {"bash", "-c", "\"$0\" \"$1\"/*.avi", SEALCHECK_PATH, D()};
+    const testing_support::ProgramResult expanded = testing_support::RunProgram(shell);
+    EXPECT_EQ(quoted.out, expanded.out);
+    EXPECT_EQ(std::count(quoted.out.begin(), quoted.out.end(), '\n'), 8);
+}

@@ -1,0 +1,20 @@
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "tools/sealcheck/sealcheck.h"
+
+int main(int argc, char** argv)
+{
+    // A closed pipe is a write error to report, not a silent end.
+    std::signal(SIGPIPE, SIG_IGN);
+    int status = sealcheck::SealcheckMain(argc, argv, std::cin, std::cout, std::cerr);
+    const bool written = bool(std::cout);  // else the failure is already reported
+    if (std::fclose(stdout) != 0 && written) {
+        std::fprintf(stderr, "sealcheck: cannot write the results to standard output: %s\n", std::strerror(errno));
+        if (status == 0) status = 1;
+    }
+    return status;
+}

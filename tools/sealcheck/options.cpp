@@ -1,0 +1,125 @@
+#include "tools/sealcheck/options.h"
+
+namespace sealcheck {
+namespace {
+
+using Parsed = std::variant<SealcheckOptions, UsageError>;
+
+// One letter of a short option (bundled letters run together: -rq0).
+bool TakeLetter(char letter, SealcheckOptions& o)
+{
+    switch (letter) {
+    case 'r': o.recursive = true; return true;
+    case '0': o.nulSeparated = true; return true;
+    case 'q': o.form = OutputForm::kQuiet; return true;
+    case 'h': o.help = true; return true;
+    default: return false;
+    }
+}
+
+bool TakeLong(const std::string& arg, SealcheckOptions& o)
+{
+    if (arg == "--seal") o.seal = true;
+    else if (arg == "--force") o.force = true;
+    else if (arg == "--json") o.json = true;
+    else if (arg == "--recursive") o.recursive = true;
+    else if (arg == "--null") o.nulSeparated = true;
+    else if (arg == "--quiet") o.form = OutputForm::kQuiet;
+    else if (arg == "--status") o.form = OutputForm::kStatus;
+    else if (arg == "--help") o.help = true;
+    else if (arg == "--version") o.version = true;
+    else return false;
+    return true;
+}
+
+std::string Quoted(const std::string& arg)
+{
+    return "'" + arg + "'";
+}
+
+// Rules between options, once all are read.
+Parsed Checked(SealcheckOptions o)
+{
+    if (o.help || o.version) return o;
+    if (o.force && !o.seal) return UsageError{"--force works only with --seal"};
+    if (o.nulSeparated && !o.hasFileList) return UsageError{"-0 works only with --files-from"};
+    if (o.files.empty() && !o.hasFileList) return UsageError{"no FILE given"};
+    return o;
+}
+
+}  // namespace
+
+Parsed ParseSealcheckOptions(const std::vector<std::string>& args)
+{
+    SealcheckOptions o;
+    auto setList = [&](const std::string& value) -> bool {
+        if (o.hasFileList) return false;
+        o.hasFileList = true;
+        o.fileList = value;
+        return true;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            o.files.insert(o.files.end(), args.begin() + long(i) + 1, args.end());
+            break;
+        }
+        if (arg == "--files-from" || arg.rfind("--files-from=", 0) == 0) {
+            std::string value;
+            if (arg == "--files-from") {
+                if (i + 1 == args.size()) return UsageError{"--files-from needs a FILE"};
+                value = args[++i];
+            } else {
+                value = arg.substr(std::string("--files-from=").size());
+            }
+            if (value.empty()) return UsageError{"--files-from needs a FILE"};
+            if (!setList(value)) return UsageError{"--files-from given twice"};
+        } else if (arg.rfind("--", 0) == 0) {
+            if (!TakeLong(arg, o)) return UsageError{"unknown option " + Quoted(arg)};
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            for (char letter : arg.substr(1))
+                if (!TakeLetter(letter, o)) return UsageError{"unknown option " + Quoted(std::string("-") + letter)};
+        } else {
+            o.files.push_back(arg);
+        }
+    }
+    return Checked(std::move(o));
+}
+
+std::string SealcheckUsage()
+{
+    return "Usage: sealcheck [OPTION]... FILE...\n"
+           "       sealcheck --seal [--force] [OPTION]... FILE...\n"
+           "\n"
+           "Without --seal, probes each file for a seal and verifies it, printing one line per\n"
+           "file: NONE (no seal), GOOD (the file is as it was when sealed), BAD (changed since,\n"
+           "or unreadable) or ERROR (cannot be opened or read), a tab and the path.\n"
+           "Exit status: 0 when no file is BAD or ERROR, 1 when one is BAD, 2 for an ERROR.\n"
+           "\n"
+           "With --seal, appends a seal to every file that has none, printing SEALED, SKIPPED\n"
+           "(it carries a seal), ABORTED or FAILED, a tab and the path. --force seals sealed\n"
+           "files again. Exit status: 0 when none failed, else 1.\n"
+           "\n"
+           "  -r, --recursive      check or seal the .avi files (any letter case) in folders,\n"
+           "                       at any depth\n"
+           "      --files-from=LIST  take paths from LIST, one a line ('-': standard input)\n"
+           "  -0, --null           paths in LIST end with a zero byte, not a line feed\n"
+           "      --json           one JSON object per file instead of a line\n"
+           "  -q, --quiet          print only files that are not GOOD or SEALED, and problems\n"
+           "      --status         print nothing; the exit status tells\n"
+           "      --help           show this help\n"
+           "      --version        show the version\n"
+           "\n"
+           "FILE may hold * and ? in its last component (quote it; the program matches it,\n"
+           "without regard to letter case); paths from LIST are taken as they are. A name with a\n"
+           "line feed, tab, carriage return or backslash is printed escaped (\\n, \\t, \\r, \\\\) on a\n"
+           "line that begins with a backslash. Problems are reported on standard error, one line\n"
+           "each, with a closing warning when a file is not GOOD or SEALED.\n";
+}
+
+std::string SealcheckVersion()
+{
+    return "sealcheck (Quorin Tamblex) " SEALCHECK_VERSION "\n";
+}
+
+}  // namespace sealcheck

@@ -1,0 +1,36 @@
+// sealcheck's command line: what to do, how to print it, and which files.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace sealcheck {
+
+enum class OutputForm { kLines, kQuiet, kStatus };
+
+struct SealcheckOptions {
+    bool help = false;
+    bool version = false;
+    bool seal = false;
+    bool force = false;
+    bool json = false;
+    bool recursive = false;
+    bool nulSeparated = false;
+    OutputForm form = OutputForm::kLines;
+    bool hasFileList = false;
+    std::string fileList;  // "-" for standard input
+    std::vector<std::string> files;
+};
+
+struct UsageError {
+    std::string text;
+};
+
+// The arguments after the program's name.
+std::variant<SealcheckOptions, UsageError> ParseSealcheckOptions(const std::vector<std::string>& args);
+
+std::string SealcheckUsage();
+std::string SealcheckVersion();
+
+}  // namespace sealcheck

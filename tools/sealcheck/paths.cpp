@@ -1,0 +1,125 @@
+#include "tools/sealcheck/paths.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "framework/file_find.h"
+
+namespace sealcheck {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The .avi files below `folder`, in name order. Links met on the way are not followed, so a
+// walk stays inside the folder and never loops; things that are neither files nor folders are
+// named with the reason they are left alone.
+void Walk(const std::string& folder, std::vector<NamedFile>& out)
+{
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    if (ec) {
+        out.push_back({folder, "cannot read the folder " + folder + ": " + ec.message()});
+        return;
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = Join(folder, name);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (HasAviExtension(name)) out.push_back({path, path + ": " + std::strerror(errno)});
+        } else if (S_ISDIR(st.st_mode)) {
+            Walk(path, out);
+        } else if (!HasAviExtension(name) || S_ISLNK(st.st_mode)) {
+            continue;
+        } else {
+            // Pipes and devices go to the file layer too: it refuses them without blocking.
+            out.push_back({path, ""});
+        }
+    }
+}
+
+// One path named by the user or matched by a pattern. A missing file is left to the probe, so it
+// reads the same whether checked or sealed.
+void Classify(const std::string& path, const ExpandRules& rules, std::vector<NamedFile>& out)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        out.push_back({path, ""});
+    } else if (S_ISDIR(st.st_mode)) {
+        if (!rules.recursive) {
+            out.push_back({path, path + " is a folder; -r takes the .avi files in it."});
+            return;
+        }
+        const size_t before = out.size();
+        Walk(path, out);
+        // An empty walk may be a mistyped folder: it is not passed over in silence.
+        if (out.size() == before) out.push_back({path, "no .avi file in " + path});
+    } else {
+        out.push_back({path, ""});
+    }
+}
+
+// A pattern whose folder cannot be read matches nothing: say why.
+std::string NoMatchReason(const std::string& pattern)
+{
+    const auto slash = pattern.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
+    std::error_code ec;
+    fs::directory_iterator probe(folder, ec);
+    if (ec) return "no file matches " + pattern + ": cannot read the folder " + folder + ": " + ec.message();
+    return "no file matches " + pattern;
+}
+
+std::vector<NamedFile> Matches(const std::string& pattern, const ExpandRules& rules)
+{
+    std::vector<NamedFile> found;
+    CFileFind finder;
+    for (BOOL more = finder.FindFile(pattern.c_str()); more;) {
+        more = finder.FindNextFile();
+        if (!finder.IsDots()) Classify(finder.GetFilePath(), rules, found);
+    }
+    if (found.empty()) found.push_back({pattern, NoMatchReason(pattern)});
+    return found;
+}
+
+}  // namespace
+
+bool HasAviExtension(const std::string& name)
+{
+    if (name.size() < 4) return false;
+    const std::string tail = name.substr(name.size() - 4);
+    return tail[0] == '.' && std::tolower(static_cast<unsigned char>(tail[1])) == 'a' &&
+           std::tolower(static_cast<unsigned char>(tail[2])) == 'v' &&
+           std::tolower(static_cast<unsigned char>(tail[3])) == 'i';
+}
+
+std::vector<NamedFile> ExpandArgument(const std::string& arg, const ExpandRules& rules)
+{
+    if (!rules.literal && arg.find_first_of("*?") != std::string::npos) return Matches(arg, rules);
+    std::vector<NamedFile> found;
+    Classify(arg, rules, found);
+    return found;
+}
+
+bool ReadPathList(std::istream& in, char separator, std::vector<std::string>& paths)
+{
+    std::string entry;
+    while (std::getline(in, entry, separator))
+        if (!entry.empty()) paths.push_back(entry);
+    return in.eof() && !in.bad();
+}
+
+}  // namespace sealcheck

@@ -1,0 +1,51 @@
+// sealcheck's output: one line or JSON object per file on standard output, problems and the
+// closing warning on standard error, as the output options ask.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/sealcheck/options.h"
+
+namespace sealcheck {
+
+// What became of one file: a state (checking) or a result (sealing).
+struct Outcome {
+    std::string path;
+    std::string word;   // NONE, GOOD, BAD, ERROR; SEALED, SKIPPED, ABORTED, FAILED
+    std::string error;  // why, for ERROR, ABORTED and FAILED
+    struct Seal {
+        uint32_t stamp = 0;
+        uint32_t crc = 0;
+    };
+    std::optional<Seal> seal;  // the trailer found, when checking
+};
+
+class Reporter {
+public:
+    Reporter(const SealcheckOptions& options, std::ostream& out, std::ostream& err);
+
+    // Writes the outcome; false once standard output can no longer be written.
+    bool Report(const Outcome& outcome);
+    // "sealcheck: WARNING: ..." when a file is not GOOD (checking) or not SEALED (sealing).
+    void Summary();
+    // Tells when the results could not be written; true when they were.
+    bool FinishOutput();
+
+private:
+    void Problem(const std::string& reason);
+    bool Good(const Outcome& outcome) const;
+    std::string Line(const Outcome& outcome) const;
+
+    const SealcheckOptions& m_options;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    int m_writeErrno = 0;
+    size_t m_total = 0;
+    std::vector<std::pair<std::string, size_t>> m_notGood;  // word and count, in order first met
+};
+
+}  // namespace sealcheck

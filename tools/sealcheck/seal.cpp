@@ -1,0 +1,80 @@
+// Sealing: every named file in one pass of the engine each; a file that carries a seal is
+// skipped (sealed again with --force). A trailer that could not be written (a full disk) stops
+// every file named after it, as Mesker's run stops.
+#include <algorithm>
+
+#include "seal/engine/seal_engine.h"
+#include "tools/sealcheck/in_order.h"
+#include "tools/sealcheck/reasons.h"
+#include "tools/sealcheck/work.h"
+
+namespace sealcheck {
+namespace {
+
+const std::string kStoppedReason = ": not sealed: the run stopped after a seal could not be written";
+
+// Files from `position` on are stopped: those not begun, and those still being read.
+void StopFrom(std::atomic<size_t>& stopAt, size_t position)
+{
+    size_t now = stopAt.load();
+    while (position < now && !stopAt.compare_exchange_weak(now, position)) {
+    }
+}
+
+class Sealing {
+public:
+    Sealing(const std::vector<NamedFile>& files, bool force, bool anyFile, const Work& work)
+        : m_files(files), m_force(force), m_anyFile(anyFile), m_work(work)
+    {
+    }
+
+    Outcome SealOne(size_t position)
+    {
+        const NamedFile& file = m_files[position];
+        if (!file.error.empty()) return {file.path, "FAILED", file.error, {}};
+        if (position >= m_stopAt.load()) return Stopped(file.path);
+        ToolReading reading(m_work, position, m_stopAt);
+        seal::SealOptions options;
+        options.force = m_force;
+        options.onlyAvi = !m_anyFile;
+        options.reading = &reading;
+        const seal::SealOutcome sealed = seal::Seal(file.path, options);
+        reading.Done(sealed.length);
+        switch (sealed.result) {
+        case seal::SealResult::kSealed: return {file.path, "SEALED", "", {}};
+        case seal::SealResult::kAlreadySealed: return {file.path, "SKIPPED", "", {}};
+        case seal::SealResult::kStopped: return Stopped(file.path);
+        case seal::SealResult::kFailed: break;
+        }
+        if (sealed.failure.step == seal::Step::kWriteTrailer) StopFrom(m_stopAt, position + 1);
+        return {file.path, "FAILED", SealReason(file.path, sealed), {}};
+    }
+
+private:
+    static Outcome Stopped(const std::string& path) { return {path, "ABORTED", path + kStoppedReason, {}}; }
+
+    const std::vector<NamedFile>& m_files;
+    const bool m_force;
+    const bool m_anyFile;
+    const Work& m_work;
+    std::atomic<size_t> m_stopAt{SIZE_MAX};
+};
+
+}  // namespace
+
+int SealNamedFiles(const std::vector<NamedFile>& files, bool force, bool anyFile, const Work& work, Reporter& reporter)
+{
+    std::vector<std::string> paths;
+    for (const NamedFile& f : files) paths.push_back(f.path);
+    Sealing sealing(files, force, anyFile, work);
+    bool failed = false, written = true;
+    RunInOrder(
+        TurnsOf(paths), files.size(), work.jobs, [&](size_t i) { return sealing.SealOne(i); },
+        [&](const Outcome& outcome) {
+            failed = failed || outcome.word == "FAILED" || outcome.word == "ABORTED";
+            return written = reporter.Report(outcome);
+        });
+    return failed || !written ? 1 : 0;
+}
+
+}  // namespace sealcheck

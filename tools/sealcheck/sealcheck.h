@@ -1,0 +1,13 @@
+// sealcheck: the seal tool's companion for the command line. Lists seal states, or seals files,
+// on the same sealing engine as Mesker.
+#pragma once
+
+#include <istream>
+#include <ostream>
+
+namespace sealcheck {
+
+// The whole command line; `in` is read for "--files-from -". Returns the exit status.
+int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace sealcheck
