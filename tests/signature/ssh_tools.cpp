@@ -1,8 +1,11 @@
 #include "tests/signature/ssh_tools.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -18,6 +21,18 @@ using testing_support::RunProgram;
 namespace {
 
 constexpr std::chrono::seconds kToolLimit(60);
+
+bool Accepts(const std::string& socketPath)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) ::close(fd);
+    return connected;
+}
 
 std::string Trimmed(std::string text)
 {
@@ -101,9 +116,10 @@ SshAgent::SshAgent(const testing_support::TempDir& dir, const std::string& askpa
         command.environment["SSH_ASKPASS_REQUIRE"] = "force";
     }
     m_agent = std::make_unique<testing_support::Program>(command);
+    // The socket's name appears when the agent binds it, a moment before it listens: ready is
+    // when a connection is taken.
     for (int i = 0; i < 500 && m_agent->Running(); ++i) {
-        struct stat st;
-        if (::stat(m_socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+        if (Accepts(m_socket)) {
             m_running = true;
             return;
         }
