@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/win32/retry.h"
 #include "platform/win32/unique_fd.h"
@@ -195,6 +196,8 @@ public:
 
     SignOutcome Sign(ByteView data) override
     {
+        // One conversation at a time on the one connection, whichever thread asks.
+        const std::lock_guard<std::mutex> lock(m_talking);
         SignOutcome outcome;
         SshWriter request;
         request.PutByte(SSH_AGENTC_SIGN_REQUEST);
@@ -220,6 +223,7 @@ public:
     }
 
 private:
+    std::mutex m_talking;
     AgentChannel m_channel;
     Bytes m_keyBlob;
     Ed25519PublicKey m_key;

@@ -22,7 +22,8 @@ class Signer {
 public:
     virtual ~Signer() = default;
     virtual const Ed25519PublicKey& PublicKey() const = 0;
-    // The signature over `data` (the SSHSIG preamble over a digest).
+    // The signature over `data` (the SSHSIG preamble over a digest). Several threads may ask at
+    // once.
     virtual SignOutcome Sign(ByteView data) = 0;
     // The key file or the agent's socket, for messages.
     virtual const std::string& Source() const = 0;

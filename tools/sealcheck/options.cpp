@@ -1,5 +1,7 @@
 #include "tools/sealcheck/options.h"
 
+#include <optional>
+
 namespace sealcheck {
 namespace {
 
@@ -26,10 +28,51 @@ bool TakeLong(const std::string& arg, SealcheckOptions& o)
     else if (arg == "--null") o.nulSeparated = true;
     else if (arg == "--quiet") o.form = OutputForm::kQuiet;
     else if (arg == "--status") o.form = OutputForm::kStatus;
+    else if (arg == "--sign-agent") o.signAgent = true;
+    else if (arg == "--require-signature") o.requireSignature = true;
     else if (arg == "--help") o.help = true;
     else if (arg == "--version") o.version = true;
     else return false;
     return true;
+}
+
+// The options that take a value, as "--name VALUE" or "--name=VALUE".
+struct ValueOption {
+    const char* name;
+    std::string SealcheckOptions::*field;
+    bool isFileList;
+};
+const ValueOption kValueOptions[] = {
+    {"--files-from", &SealcheckOptions::fileList, true},
+    {"--sign-key", &SealcheckOptions::signKey, false},
+    {"--allowed-signers", &SealcheckOptions::allowedSigners, false},
+};
+
+// args[i] when it is an option with a value: `taken` is set and `i` moves past a separate value.
+std::optional<UsageError> TakeValueOption(const std::vector<std::string>& args, size_t& i, SealcheckOptions& o, bool& taken)
+{
+    const std::string& arg = args[i];
+    if (arg.rfind("--sign-agent=", 0) == 0) {
+        taken = true;
+        o.signAgent = true;
+        o.signAgentKey = arg.substr(std::string("--sign-agent=").size());
+        if (o.signAgentKey.empty()) return UsageError{"--sign-agent= needs a fingerprint or a comment"};
+        return std::nullopt;
+    }
+    for (const ValueOption& option : kValueOptions) {
+        const std::string name = option.name;
+        if (arg != name && arg.rfind(name + "=", 0) != 0) continue;
+        taken = true;
+        if (arg == name && i + 1 == args.size()) return UsageError{name + " needs a FILE"};
+        const std::string value = arg == name ? args[++i] : arg.substr(name.size() + 1);
+        if (value.empty()) return UsageError{name + " needs a FILE"};
+        const bool given = option.isFileList ? o.hasFileList : !(o.*option.field).empty();
+        if (given) return UsageError{name + " given twice"};
+        if (option.isFileList) o.hasFileList = true;
+        o.*option.field = value;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::string Quoted(const std::string& arg)
@@ -43,6 +86,10 @@ Parsed Checked(SealcheckOptions o)
     if (o.help || o.version) return o;
     if (o.force && !o.seal) return UsageError{"--force works only with --seal"};
     if (o.nulSeparated && !o.hasFileList) return UsageError{"-0 works only with --files-from"};
+    if ((!o.signKey.empty() || o.signAgent) && !o.seal) return UsageError{"--sign-key and --sign-agent work only with --seal"};
+    if (!o.signKey.empty() && o.signAgent) return UsageError{"--sign-key and --sign-agent cannot go together"};
+    if (!o.allowedSigners.empty() && o.seal) return UsageError{"--allowed-signers works only when checking"};
+    if (o.requireSignature && o.allowedSigners.empty()) return UsageError{"--require-signature needs --allowed-signers"};
     if (o.files.empty() && !o.hasFileList) return UsageError{"no FILE given"};
     return o;
 }
@@ -52,29 +99,16 @@ Parsed Checked(SealcheckOptions o)
 Parsed ParseSealcheckOptions(const std::vector<std::string>& args)
 {
     SealcheckOptions o;
-    auto setList = [&](const std::string& value) -> bool {
-        if (o.hasFileList) return false;
-        o.hasFileList = true;
-        o.fileList = value;
-        return true;
-    };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--") {
             o.files.insert(o.files.end(), args.begin() + long(i) + 1, args.end());
             break;
         }
-        if (arg == "--files-from" || arg.rfind("--files-from=", 0) == 0) {
-            std::string value;
-            if (arg == "--files-from") {
-                if (i + 1 == args.size()) return UsageError{"--files-from needs a FILE"};
-                value = args[++i];
-            } else {
-                value = arg.substr(std::string("--files-from=").size());
-            }
-            if (value.empty()) return UsageError{"--files-from needs a FILE"};
-            if (!setList(value)) return UsageError{"--files-from given twice"};
-        } else if (arg.rfind("--", 0) == 0) {
+        bool taken = false;
+        if (auto error = TakeValueOption(args, i, o, taken)) return *error;
+        if (taken) continue;
+        if (arg.rfind("--", 0) == 0) {
             if (!TakeLong(arg, o)) return UsageError{"unknown option " + Quoted(arg)};
         } else if (arg.size() > 1 && arg[0] == '-') {
             for (char letter : arg.substr(1))

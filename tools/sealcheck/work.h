@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "seal/engine/reading.h"
+#include "seal/signature/allowed_signers.h"
+#include "seal/signature/signer.h"
 #include "tools/sealcheck/paths.h"
 #include "tools/sealcheck/report.h"
 
@@ -50,11 +52,24 @@ private:
     std::atomic<uint64_t> m_took{0};
 };
 
-// Exit status: 0 when no file is BAD or ERROR, 1 when one is BAD, 2 for an ERROR.
-int CheckNamedFiles(const std::vector<NamedFile>& files, bool withSeals, const Work& work, Reporter& reporter);
+// Signatures checked beside the seals: against `list` at `now`; with `required`, a file without a
+// good signature fails.
+struct SignatureCheck {
+    const seal_signature::AllowedSigners* list = nullptr;  // none: signatures are not looked at
+    bool required = false;
+    time_t now = 0;
+};
 
-// Seals every file that has no seal (with `force` every file). A failed trailer write (a full
-// disk) stops every file named after it. Exit status: 0 when none failed, else 1.
-int SealNamedFiles(const std::vector<NamedFile>& files, bool force, bool anyFile, const Work& work, Reporter& reporter);
+// Exit status: 0 when no file is BAD or ERROR, 1 when one is BAD (or its signature is BAD
+// SIGNATURE or UNKNOWN SIGNER, or it is UNSIGNED or NONE when signatures are required), 2 for an
+// ERROR.
+int CheckNamedFiles(const std::vector<NamedFile>& files, bool withSeals, const Work& work, Reporter& reporter,
+                    const SignatureCheck& signatures = {});
+
+// Seals every file that has no seal (with `force` every file), and with a `signer` signs each
+// file it seals. A failed trailer write (a full disk), or a signature that later files could not
+// get either, stops every file named after it. Exit status: 0 when none failed, else 1.
+int SealNamedFiles(const std::vector<NamedFile>& files, bool force, bool anyFile, const Work& work, Reporter& reporter,
+                   seal_signature::Signer* signer = nullptr);
 
 }  // namespace sealcheck
