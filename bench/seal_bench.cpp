@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/seal_bench_signing.h"
 #include "framework/command_line.h"
 #include "seal/engine/crc32.h"
 #include "seal/mesker_doc.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
         });
         sink += crc.m_dwCrc;
     });
+    bench::PrintSigningFigures(path, kFileSize, 5);
     std::filesystem::remove(path);
 
     const double mib = double(kFileSize) / (1 << 20);
