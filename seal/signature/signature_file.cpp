@@ -161,7 +161,10 @@ SignatureFileText ReadSignatureFile(const std::string& sealedPath)
     SmallFile file = ReadSmallFile(path, kSignatureLimit);
     if (file.missing) return result;
     result.present = true;
+    // The guarded open refuses a folder with EISDIR and a pipe, socket or device with EPERM.
     if (file.error == EFBIG) result.error = MakeError(SignatureFailure::kSignatureRead, path, 0, "it is larger than 64 KiB");
+    else if (file.error == EISDIR) result.error = MakeError(SignatureFailure::kSignatureRead, path, 0, "it is a folder");
+    else if (file.error == EPERM) result.error = MakeError(SignatureFailure::kSignatureRead, path, 0, "it is not a regular file");
     else if (file.error != 0) result.error = MakeError(SignatureFailure::kSignatureRead, path, file.error);
     else result.text = std::move(file.text);
     return result;
