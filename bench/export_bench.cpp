@@ -1,43 +1,43 @@
-// Drives 32 cameras through the real Camrelay program as a controlling application does
-// (exchange files and synchronous sends, as fast as it answers) and encodes the same frames
-// with ffmpeg's own mpeg4 encoder, single-threaded, in the same run. Prints the end-to-end
-// frame rate and its ratio to ffmpeg's, Camrelay's CPU time per camera-second of recording at
-// 10 frames per second (and what 32 cameras at 10 fps take of one core), the median and 99th
-// percentile of a frame request's round trip (exchange file written, message sent, result
-// read), and its peak memory with 32 cameras open. Neither CPU figure holds a start-up: ffmpeg's
-// is its run less a run of one frame.
-// Usage: export_bench [frames per camera]   (default 100)
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
+// Camrelay under a station's real load, measured from outside and against its peers, all in one
+// run: 32 controllers (the client library, one thread each) pace their cameras at 10 frames per
+// second with frames that look like a camera's (bench/camera_scene.h), with their phases spread
+// over the period or aligned, and with the recordings' syncs as they come or each slowed by
+// 500 ms. The same frames are encoded by the compute limit (libyuv + libavcodec alone, paced as
+// the cameras and back to back) and by 32 separate `ffmpeg -threads 1` streams. Every kind of run is repeated in each round, the
+// rounds interleave them in a turning order, and each figure is printed as the median over the
+// rounds with its spread (least-most); CPU ratios pair the runs of one round.
+//
+// Usage: export_bench [--rounds N] [--seconds S] [--tmpfs DIR] [--program CAMRELAY]
+//   N rounds (default 5) of S seconds of pacing per run (default 8). The station folder (the
+//   exchange files) is below TMPDIR, else /tmp, and once per round on a tmpfs (DIR, default
+//   $XDG_RUNTIME_DIR when it is one, else /dev/shm); the recordings are below TMPDIR always.
+//   CAMRELAY is the program measured, by default the one beside this one; with LD_LIBRARY_PATH
+//   another build's client library is measured, so two builds can be compared.
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
+#include <functional>
+#include <map>
+#include <numeric>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "bench/bench_scene.h"
-#include "platform/win32/little_endian.h"
-#include "platform/win32/window_transport.h"
+#include "bench/bench_stats.h"
+#include "bench/encoder_peers.h"
+#include "bench/paced_cameras.h"
 
 namespace {
 
-constexpr int kCameras = 32;
-constexpr int kWidth = 320, kHeight = 240, kRow = kWidth * 3, kImage = kRow * kHeight;
-constexpr int kCycle = 200;  // distinct frames; the scene repeats after 20 seconds
-constexpr unsigned kCamOpen = 1201, kCamWrite = 1202, kCamClose = 1203, kClose = 0x0010;
-
-using Clock = std::chrono::steady_clock;
+constexpr long kTmpfsMagic = 0x01021994;
+constexpr double kCpuGoal = 1.10;           // Camrelay's CPU per frame against the limit's
+constexpr double kClientGoalUs = 20;         // the client library beyond writing the bytes once
+constexpr double kSpreadP99GoalMs = 5, kMaxGoalMs = 50;
+constexpr int kWriteOnceSamples = 2000;
 
 [[noreturn]] void Fail(const std::string& why)
 {
@@ -45,253 +45,236 @@ using Clock = std::chrono::steady_clock;
     std::exit(1);
 }
 
-using bench::Scene;
-
-// The frame request of a top-down frame: the 40-byte header, then the rows bottom-up.
-std::vector<uint8_t> FrameRequest(const std::vector<uint8_t>& topDown)
+bool IsTmpfs(const std::string& folder)
 {
-    std::vector<uint8_t> r(40 + kImage, 0);
-    win32::PutLE32(&r[0], 40);       // biSize
-    win32::PutLE32(&r[4], kWidth);   // biWidth
-    win32::PutLE32(&r[8], kHeight);  // biHeight
-    win32::PutLE16(&r[12], 1);       // biPlanes
-    win32::PutLE16(&r[14], 24);      // biBitCount
-    win32::PutLE32(&r[20], kImage);  // biSizeImage; biCompression and the rest 0
-    for (int y = 0; y < kHeight; ++y)
-        std::copy_n(&topDown[size_t(y) * kRow], kRow, &r[40 + size_t(kHeight - 1 - y) * kRow]);
-    return r;
+    struct statfs fs {};
+    return ::statfs(folder.c_str(), &fs) == 0 && long(fs.f_type) == kTmpfsMagic;
 }
 
-void WriteFile(const std::string& path, const void* data, size_t size)
+std::string TempFolder(const std::string& below, const char* name)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) Fail("cannot write " + path);
-    const bool whole = ::write(fd, data, size) == ssize_t(size);
-    ::close(fd);
-    if (!whole) Fail("short write on " + path);
+    std::string path = below + "/" + name + "-XXXXXX";
+    if (!::mkdtemp(path.data())) Fail("cannot make a folder below " + below);
+    return path;
 }
 
-int32_t ReadResult(const std::string& path)
+std::string LoadAverage()
 {
-    uint8_t raw[8];
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const ssize_t n = fd >= 0 ? ::read(fd, raw, sizeof raw) : -1;
-    if (fd >= 0) ::close(fd);
-    return n == 4 ? int32_t(win32::GetLE32(raw)) : -1;
+    double load[3] = {};
+    if (::getloadavg(load, 3) != 3) return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
 }
 
-struct CpuTimes {
-    double user = 0, system = 0;
-    double Total() const { return user + system; }
+// The step to take i-th in a round: a stride through the steps that differs from round to round
+// and shares no factor with their number, so no kind of run always follows the same other one.
+size_t TurningOrder(size_t i, size_t round, size_t steps)
+{
+    size_t stride = 2 * round + 1;
+    while (std::gcd(stride % steps, steps) != 1) stride += 2;
+    return (i * stride + round) % steps;
+}
+
+struct Options {
+    int rounds = 5;
+    double seconds = 8;
+    std::string tmpfs;
+    std::string program;
 };
 
-// utime and stime of a live process, in seconds.
-CpuTimes ProcessCpu(pid_t pid)
+Options ParseOptions(int argc, char** argv)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) Fail("cannot read the program's CPU time");
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) {
-            stime = std::stoull(field);
-            break;
-        }
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--rounds" && value) o.rounds = std::max(1, std::atoi(value)), ++i;
+        else if (arg == "--seconds" && value) o.seconds = std::max(1.0, std::atof(value)), ++i;
+        else if (arg == "--tmpfs" && value) o.tmpfs = value, ++i;
+        else if (arg == "--program" && value) o.program = value, ++i;
+        else Fail("usage: export_bench [--rounds N] [--seconds S] [--tmpfs DIR] [--program CAMRELAY]");
     }
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    return {double(utime) / tick, double(stime) / tick};
-}
-
-// A line "VmHWM:  1234 kB" of /proc/<pid>/status, in megabytes.
-double PeakMemoryMegabytes(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    Fail("cannot read the program's peak memory");
-}
-
-std::string ProgramNextToThisOne()
-{
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Camrelay").string();
-}
-
-pid_t StartCamrelay(const std::string& program, const std::string& folder)
-{
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    const int log = ::open((folder + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (log < 0 || ::dup2(log, STDERR_FILENO) < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-}
-
-std::unique_ptr<win32::WindowConnection> Connect()
-{
-    for (int i = 0; i < 500; ++i) {
-        if (auto found = win32::FindWindowByCaption("Camrelay")) return win32::WindowConnection::Open(*found, 5000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (o.tmpfs.empty()) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        o.tmpfs = runtime && *runtime && IsTmpfs(runtime) ? runtime : "/dev/shm";
     }
-    return nullptr;
+    if (!IsTmpfs(o.tmpfs)) Fail(o.tmpfs + " is not a tmpfs");
+    return o;
 }
 
-void Send(win32::WindowConnection& window, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0)
-{
-    LRESULT result = 0;
-    std::string error;
-    if (!window.Send({message, wParam, lParam}, &result, 30000, &error)) Fail("send failed: " + error);
-}
-
-struct Figures {
-    double seconds = 0;
-    double cpuSeconds = 0;
-    double systemSeconds = 0;
-    double peakMegabytes = 0;
-    std::vector<double> roundTrips;  // seconds per frame request
+// The kinds of paced run, each once per round.
+struct Kind {
+    const char* name;
+    bool onTmpfs, aligned, slowSyncs;
+};
+const std::vector<Kind> kKinds = {
+    {"spread", false, false, false},
+    {"spread, station on tmpfs", true, false, false},
+    {"aligned", false, true, false},
+    {"spread, syncs slowed 500 ms", false, false, true},
+    {"aligned, syncs slowed 500 ms", false, true, true},
 };
 
-double Percentile(std::vector<double> values, double fraction)
+struct Series {
+    std::vector<double> cpu, controller, p50, p99, max, dropped;
+};
+
+struct Results {
+    std::map<std::string, Series> paced;
+    std::vector<double> limit, pacedLimit, ffmpeg, ffmpegStartUp, writeOnceDisk, writeOnceTmpfs;
+    // Camrelay (spread) / the limit within a round: paced as Camrelay was, and back to back.
+    std::vector<double> ratio, ratioTmpfs, ratioBackToBack, ratioBackToBackTmpfs;
+};
+
+void PrintLine(const char* what, const std::vector<double>& values, int digits = 0, const char* unit = "")
 {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+    std::printf("  %-38s %s%s\n", what, bench::MedianAndSpread(values, digits).c_str(), unit);
 }
 
-Figures DriveCamrelay(const std::vector<std::vector<uint8_t>>& requests, int framesPerCamera,
-                      const std::string& folder)
+const char* Verdict(bool met)
 {
-    const pid_t pid = StartCamrelay(ProgramNextToThisOne(), folder);
-    auto window = Connect();
-    if (!window) Fail("Camrelay did not come up (see " + folder + "/stderr.txt)");
-    auto exchange = [&](int cam) { return folder + "/" + std::to_string(cam) + ".tmp"; };
-    for (int cam = 0; cam < kCameras; ++cam) {
-        const std::string path = "cam" + std::to_string(cam) + ".avi";
-        WriteFile(exchange(cam), path.data(), path.size());
-        Send(*window, kCamOpen, WPARAM(cam));
-    }
-    Figures f;
-    const CpuTimes cpuBefore = ProcessCpu(pid);
-    const auto start = Clock::now();
-    for (int n = 0; n < framesPerCamera; ++n)
-        for (int cam = 0; cam < kCameras; ++cam) {
-            const std::vector<uint8_t>& request = requests[(n + cam * 7) % kCycle];
-            const auto sent = Clock::now();
-            WriteFile(exchange(cam), request.data(), request.size());
-            Send(*window, kCamWrite, WPARAM(cam), 0);
-            if (ReadResult(exchange(cam)) <= 0) Fail("camera " + std::to_string(cam) + " wrote nothing");
-            f.roundTrips.push_back(std::chrono::duration<double>(Clock::now() - sent).count());
-        }
-    f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const CpuTimes cpuAfter = ProcessCpu(pid);
-    f.cpuSeconds = cpuAfter.Total() - cpuBefore.Total();
-    f.systemSeconds = cpuAfter.system - cpuBefore.system;
-    f.peakMegabytes = PeakMemoryMegabytes(pid);  // all 32 cameras still open
-    for (int cam = 0; cam < kCameras; ++cam) Send(*window, kCamClose, WPARAM(cam));
-    Send(*window, kClose);
-    window.reset();
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("Camrelay did not end cleanly");
-    return f;
+    return met ? "met" : "MISSED";
 }
 
-Figures EncodeWithFfmpeg(const std::vector<std::vector<uint8_t>>& topDown, int frames, const std::string& path)
+void Print(const Options& o, const Results& r, int framesPerCamera)
 {
-    int in[2];
-    if (::pipe(in) != 0) Fail("pipe");
-    const auto start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(in[0], 0);
-        ::close(in[0]);
-        ::close(in[1]);
-        ::execlp("ffmpeg", "ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s",
-                 "320x240", "-r", "10", "-i", "-", "-c:v", "mpeg4", "-g", "20", "-bf", "0", "-threads", "1",
-                 "-qscale:v", "5", path.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+    std::printf("\nCPU per frame, us (median and spread over %d rounds)\n", o.rounds);
+    PrintLine("Camrelay, station on disk", r.paced.at("spread").cpu);
+    PrintLine("Camrelay, station on tmpfs", r.paced.at("spread, station on tmpfs").cpu);
+    PrintLine("the limit, paced as the cameras", r.pacedLimit);
+    PrintLine("the limit, back to back", r.limit);
+    PrintLine("32 x ffmpeg -threads 1, start-up in", r.ffmpeg);
+    std::printf("  %-38s %s ms each, so %.0f us per frame of a %d-frame stream\n", "  of it, one ffmpeg's start-up",
+                bench::MedianAndSpread(r.ffmpegStartUp, 0).c_str(),
+                bench::Median(r.ffmpegStartUp) * 1e3 / framesPerCamera, framesPerCamera);
+    const auto ratioLine = [](const char* what, const std::vector<double>& ratios) {
+        std::printf("  %-38s %s   (goal <= %.2f: %s)\n", what, bench::MedianAndSpread(ratios, 2).c_str(), kCpuGoal,
+                    Verdict(bench::Median(ratios) <= kCpuGoal));
+    };
+    ratioLine("Camrelay / paced limit, station on disk", r.ratio);
+    ratioLine("Camrelay / paced limit, station on tmpfs", r.ratioTmpfs);
+    ratioLine("Camrelay / limit back to back, disk", r.ratioBackToBack);
+    ratioLine("Camrelay / limit back to back, tmpfs", r.ratioBackToBackTmpfs);
+
+    std::printf("\nController (client library) CPU per frame request, us\n");
+    const Series& disk = r.paced.at("spread");
+    const Series& tmpfs = r.paced.at("spread, station on tmpfs");
+    PrintLine("station on disk", disk.controller);
+    PrintLine("  writing the bytes once", r.writeOnceDisk);
+    PrintLine("station on tmpfs", tmpfs.controller);
+    PrintLine("  writing the bytes once", r.writeOnceTmpfs);
+    const double beyondDisk = bench::Median(disk.controller) - bench::Median(r.writeOnceDisk);
+    const double beyondTmpfs = bench::Median(tmpfs.controller) - bench::Median(r.writeOnceTmpfs);
+    std::printf("  %-38s %.0f on disk, %.0f on tmpfs   (goal <= %.0f: %s)\n", "beyond writing the bytes once",
+                beyondDisk, beyondTmpfs, kClientGoalUs, Verdict(std::max(beyondDisk, beyondTmpfs) <= kClientGoalUs));
+
+    std::printf("\nFrame request round trip, ms: p50, p99, max (each the median over the rounds, spread)\n");
+    for (const Kind& k : kKinds) {
+        const Series& s = r.paced.at(k.name);
+        std::printf("  %-30s p50 %s  p99 %s  max %s  dropped %s\n", k.name, bench::MedianAndSpread(s.p50, 2).c_str(),
+                    bench::MedianAndSpread(s.p99, 2).c_str(), bench::MedianAndSpread(s.max, 1).c_str(),
+                    bench::MedianAndSpread(s.dropped, 0).c_str());
     }
-    ::close(in[0]);
-    for (int n = 0; n < frames; ++n) {
-        const std::vector<uint8_t>& f = topDown[n % kCycle];
-        for (size_t done = 0; done < f.size();) {
-            const ssize_t k = ::write(in[1], f.data() + done, f.size() - done);
-            if (k <= 0) Fail("ffmpeg stopped reading");
-            done += size_t(k);
-        }
-    }
-    ::close(in[1]);
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("ffmpeg failed");
-    Figures f;
-    f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    f.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    f.systemSeconds = double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
-    f.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
-    return f;
+    const auto worst = [&](const char* kind, const std::vector<double> Series::*figure) {
+        const std::vector<double>& v = r.paced.at(kind).*figure;
+        return *std::max_element(v.begin(), v.end());
+    };
+    const bool spreadMet = worst("spread, syncs slowed 500 ms", &Series::p99) <= kSpreadP99GoalMs &&
+                           worst("spread, syncs slowed 500 ms", &Series::max) <= kMaxGoalMs;
+    const bool alignedMet = worst("aligned, syncs slowed 500 ms", &Series::max) <= kMaxGoalMs;
+    std::printf("  syncs slowed, spread: p99 <= %.0f ms and max <= %.0f ms in every round: %s\n", kSpreadP99GoalMs,
+                kMaxGoalMs, Verdict(spreadMet));
+    std::printf("  syncs slowed, aligned: max <= %.0f ms in every round: %s\n", kMaxGoalMs, Verdict(alignedMet));
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    ::signal(SIGPIPE, SIG_IGN);
-    const int framesPerCamera = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-    const int frames = framesPerCamera * kCameras;
-    std::vector<std::vector<uint8_t>> topDown, requests;
-    for (int n = 0; n < kCycle; ++n) {
-        topDown.push_back(Scene(n));
-        requests.push_back(FrameRequest(topDown.back()));
-    }
-    // The run's folder: below TMPDIR, else /tmp.
+    const Options o = ParseOptions(argc, argv);
+    const std::string program =
+        !o.program.empty() ? std::filesystem::absolute(o.program).string()
+                           : (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Camrelay").string();
     const char* tmp = std::getenv("TMPDIR");
-    std::string folderTemplate = std::string(tmp && *tmp ? tmp : "/tmp") + "/export_bench-XXXXXX";
-    if (!::mkdtemp(folderTemplate.data())) Fail("mkdtemp");
-    const std::string folder = folderTemplate;
+    const std::string base = TempFolder(tmp && *tmp ? tmp : "/tmp", "export_bench");
+    const std::string diskStation = base + "/station", recordings = base + "/recordings";
+    const std::string tmpfsStation = TempFolder(o.tmpfs, "export_bench-station");
+    ::mkdir(diskStation.c_str(), 0700);
+    ::mkdir(recordings.c_str(), 0700);
     // A runtime folder of the run's own, so no other Camrelay is found.
-    const std::string runtime = folder + "/runtime";
+    const std::string runtime = base + "/runtime";
     ::mkdir(runtime.c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const int framesPerCamera = int(o.seconds * 10);
 
-    const Figures ours = DriveCamrelay(requests, framesPerCamera, folder);
-    const Figures theirs = EncodeWithFfmpeg(topDown, frames, folder + "/ffmpeg.avi");
-    // Camrelay's figures leave out its start-up and its cameras' opening; ffmpeg's CPU time is
-    // its whole run, so what one frame takes it, start-up and ending included, is taken off.
-    const Figures theirStartUp = EncodeWithFfmpeg(topDown, 1, folder + "/ffmpeg-one.avi");
-    const double theirFrameCpu = std::max(theirs.cpuSeconds - theirStartUp.cpuSeconds, 1e-9);
+    std::printf("export_bench: 32 cameras paced at 10 fps, %.0f s per run, %d rounds interleaved\n", o.seconds,
+                o.rounds);
+    std::printf("frames: 320x240 rooms with people walking, flicker and sensor noise; mpeg4 at quantiser 5, "
+                "a key frame every 20\n");
+    std::printf("program %s\n", program.c_str());
+    std::printf("station on disk %s, on tmpfs %s; recordings %s\n", diskStation.c_str(), tmpfsStation.c_str(),
+                recordings.c_str());
+    std::printf("load average at the start %s (%ld processors)\n", LoadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
+    std::fflush(stdout);
 
-    const double oursFps = frames / ours.seconds, theirsFps = frames / theirs.seconds;
-    const double ratio = oursFps / theirsFps;
-    // One camera-second at 10 fps is 10 frames.
-    const double cpuPerCameraSecond = ours.cpuSeconds / frames * 10.0;
-    const double coreShare = cpuPerCameraSecond * kCameras;
-    const double ffmpegCpuPerCameraSecond = theirFrameCpu / (frames - 1) * 10.0;
-    std::printf("%d cameras x %d frames = %d frames of 320x240, exchange files and synchronous sends\n", kCameras,
-                framesPerCamera, frames);
-    const auto line = [](const char* what, double fps, double cpuPerSecond, const Figures& f) {
-        std::printf("%-28s %8.1f frames/s  CPU %5.2f ms per camera-second (%2.0f%% system)  peak %5.1f MB\n", what, fps,
-                    cpuPerSecond * 1000.0, 100.0 * f.systemSeconds / f.cpuSeconds, f.peakMegabytes);
-    };
-    line("Camrelay end to end", oursFps, cpuPerCameraSecond, ours);
-    line("ffmpeg -c:v mpeg4 -threads 1", theirsFps, ffmpegCpuPerCameraSecond, theirs);
-    std::printf("ffmpeg's start-up and ending    %.0f ms CPU, left out of its figure above (%.2f ms per camera-second with it)\n",
-                theirStartUp.cpuSeconds * 1000.0, theirs.cpuSeconds / frames * 10.0 * 1000.0);
-    std::printf("frame rate ratio to ffmpeg     %.2f   (goal >= 0.50: %s)\n", ratio, ratio >= 0.5 ? "met" : "MISSED");
-    const double cpuRatio = cpuPerCameraSecond / ffmpegCpuPerCameraSecond;
-    std::printf("CPU ratio to ffmpeg            %.2f   (goal <= 1.10: %s)\n", cpuRatio, cpuRatio <= 1.10 ? "met" : "MISSED");
-    std::printf("frame request round trip       median %.2f ms, 99th percentile %.2f ms\n",
-                Percentile(ours.roundTrips, 0.5) * 1000.0, Percentile(ours.roundTrips, 0.99) * 1000.0);
-    std::printf("32 cameras at 10 fps           %.1f%% of one core (goal <= 25%%: %s)\n", coreShare * 100.0,
-                coreShare <= 0.25 ? "met" : "MISSED");
-    std::printf("peak memory, 32 cameras open   %.1f MB (goal <= 150 MB: %s)\n", ours.peakMegabytes,
-                ours.peakMegabytes <= 150.0 ? "met" : "MISSED");
-    std::filesystem::remove_all(folder);
+    Results r;
+    for (int round = 0; round < o.rounds; ++round) {
+        std::map<std::string, double> cpuOf;
+        double limit = 0, pacedLimit = 0;
+        std::vector<std::function<void()>> steps;
+        for (const Kind& k : kKinds)
+            steps.push_back([&, k] {
+                bench::PacedRun run{program, k.onTmpfs ? tmpfsStation : diskStation, recordings,
+                                    "r" + std::to_string(round), o.seconds, k.aligned, k.slowSyncs};
+                const bench::PacedFigures f = bench::RunPaced(run);
+                Series& s = r.paced[k.name];
+                s.cpu.push_back(f.camrelayCpuPerFrameUs);
+                s.controller.push_back(f.controllerCpuPerRequestUs);
+                s.p50.push_back(bench::Percentile(f.roundTripsMs, 0.5));
+                s.p99.push_back(bench::Percentile(f.roundTripsMs, 0.99));
+                s.max.push_back(bench::Percentile(f.roundTripsMs, 1.0));
+                s.dropped.push_back(f.dropped);
+                cpuOf[k.name] = f.camrelayCpuPerFrameUs;
+                std::fprintf(stderr, "round %d %-30s CPU %4.0f us/frame, client %3.0f us, p50 %.2f p99 %.2f max %.1f ms"
+                             " (camera %d at %.1f s), %d dropped\n",
+                             round, k.name, f.camrelayCpuPerFrameUs, f.controllerCpuPerRequestUs, s.p50.back(),
+                             s.p99.back(), s.max.back(), f.worstCamera, f.worstAtSecond, f.dropped);
+                std::filesystem::remove_all(recordings);
+                std::filesystem::create_directory(recordings);
+            });
+        steps.push_back([&] {
+            limit = bench::LimitCpuPerFrameUs(framesPerCamera);
+            r.limit.push_back(limit);
+            std::fprintf(stderr, "round %d limit back to back %.0f us/frame\n", round, limit);
+        });
+        steps.push_back([&] {
+            pacedLimit = bench::PacedLimitCpuPerFrameUs(framesPerCamera);
+            r.pacedLimit.push_back(pacedLimit);
+            std::fprintf(stderr, "round %d limit paced %.0f us/frame\n", round, pacedLimit);
+        });
+        steps.push_back([&] {
+            const bench::FfmpegFigures f = bench::RunFfmpegStreams(framesPerCamera, recordings);
+            r.ffmpeg.push_back(f.cpuPerFrameUs);
+            r.ffmpegStartUp.push_back(f.startUpCpuPerStreamMs);
+            std::fprintf(stderr, "round %d ffmpeg %.0f us/frame, start-up %.0f ms\n", round, f.cpuPerFrameUs,
+                         f.startUpCpuPerStreamMs);
+            std::filesystem::remove_all(recordings);
+            std::filesystem::create_directory(recordings);
+        });
+        steps.push_back([&] {
+            r.writeOnceDisk.push_back(bench::WriteOnceCpuUs(diskStation, kWriteOnceSamples));
+            r.writeOnceTmpfs.push_back(bench::WriteOnceCpuUs(tmpfsStation, kWriteOnceSamples));
+        });
+        for (size_t i = 0; i < steps.size(); ++i) steps[TurningOrder(i, size_t(round), steps.size())]();
+        r.ratio.push_back(cpuOf["spread"] / pacedLimit);
+        r.ratioTmpfs.push_back(cpuOf["spread, station on tmpfs"] / pacedLimit);
+        r.ratioBackToBack.push_back(cpuOf["spread"] / limit);
+        r.ratioBackToBackTmpfs.push_back(cpuOf["spread, station on tmpfs"] / limit);
+    }
+    std::printf("load average at the end   %s\n", LoadAverage().c_str());
+    Print(o, r, framesPerCamera);
+    std::filesystem::remove_all(base);
+    std::filesystem::remove_all(tmpfsStation);
     return 0;
 }

@@ -83,7 +83,7 @@ struct Client::State {
     }
 
     // A write request: the file, the message, then the result read back.
-    Result Write(int camera, int32_t kind, const std::vector<uint8_t>& request)
+    Result Write(int camera, int32_t kind, const detail::Request& request)
     {
         const std::string path = ExchangePath(camera);
         std::string error;

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "client/requests.h"
+
 namespace camrelay::detail {
 
-// Replaces the file's content with `bytes` (creating it private to the user when missing).
+// Replaces the file's content with the request (creating it private to the user when missing).
 // False with `error` set for a missing folder, a link, anything but a plain file, a file
 // without write permission, or a failed write.
-bool WriteExchangeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
+bool WriteExchangeFile(const std::string& path, const Request& request, std::string* error);
 
 // Up to `limit` bytes of the file (enough to tell a result from a request). False with `error`
 // set when it cannot be read or is not a plain file.

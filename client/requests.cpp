@@ -1,37 +1,50 @@
 #include "client/requests.h"
 
-#include <algorithm>
-
-#include "camrelay/client.h"
 #include "platform/win32/little_endian.h"
 
 namespace camrelay::detail {
+namespace {
 
-std::vector<uint8_t> OpenRequest(const std::string& aviPath)
+const uint8_t* BytesOf(const std::string& text)
 {
-    return std::vector<uint8_t>(aviPath.begin(), aviPath.end());
+    return reinterpret_cast<const uint8_t*>(text.data());
 }
 
-std::vector<uint8_t> FrameRequest(const uint8_t* image, std::size_t size)
+}  // namespace
+
+Request OpenRequest(const std::string& aviPath)
 {
-    namespace h = frame_header;
-    std::vector<uint8_t> r(h::kSize + size, 0);  // the fields not set here stay 0
-    win32::PutLE32(&r[h::kBiSize], uint32_t(h::kSize));
-    win32::PutLE32(&r[h::kBiWidth], uint32_t(kFrameWidth));
-    win32::PutLE32(&r[h::kBiHeight], uint32_t(kFrameHeight));
-    win32::PutLE16(&r[h::kBiPlanes], 1);
-    win32::PutLE16(&r[h::kBiBitCount], kFrameBitCount);
-    win32::PutLE32(&r[h::kBiCompression], 0);
-    win32::PutLE32(&r[h::kBiSizeImage], uint32_t(size));
-    std::copy(image, image + size, r.begin() + std::ptrdiff_t(h::kSize));
+    Request r;
+    r.body = BytesOf(aviPath);
+    r.bodySize = aviPath.size();
     return r;
 }
 
-std::vector<uint8_t> CaptionRequest(const std::string& text)
+Request FrameRequest(const uint8_t* image, std::size_t size)
 {
-    std::vector<uint8_t> r(caption_request::kText + text.size());
-    win32::PutLE32(&r[caption_request::kLength], uint32_t(text.size()));
-    std::copy(text.begin(), text.end(), r.begin() + std::ptrdiff_t(caption_request::kText));
+    namespace h = frame_header;
+    Request r;  // the fields not set here stay 0
+    uint8_t* head = r.head.data();
+    win32::PutLE32(head + h::kBiSize, uint32_t(h::kSize));
+    win32::PutLE32(head + h::kBiWidth, uint32_t(kFrameWidth));
+    win32::PutLE32(head + h::kBiHeight, uint32_t(kFrameHeight));
+    win32::PutLE16(head + h::kBiPlanes, 1);
+    win32::PutLE16(head + h::kBiBitCount, kFrameBitCount);
+    win32::PutLE32(head + h::kBiCompression, 0);
+    win32::PutLE32(head + h::kBiSizeImage, uint32_t(size));
+    r.headSize = h::kSize;
+    r.body = image;
+    r.bodySize = size;
+    return r;
+}
+
+Request CaptionRequest(const std::string& text)
+{
+    Request r;
+    win32::PutLE32(r.head.data() + caption_request::kLength, uint32_t(text.size()));
+    r.headSize = caption_request::kText;
+    r.body = BytesOf(text);
+    r.bodySize = text.size();
     return r;
 }
 

@@ -145,3 +145,13 @@ void AAviCvrtInst::CloseStreams()
     if (m_pFile) AVIFileRelease(m_pFile);
     m_pFile = nullptr;
 }
+
+std::optional<vfw::Failure> AAviCvrtInst::TakeSyncFailure()
+{
+    return m_pFile ? vfw::AVIFileTakeSyncFailure(m_pFile) : std::nullopt;
+}
+
+BOOL AAviCvrtInst::WhenDurable(vfw::DurableDone done)
+{
+    return m_pFile && vfw::AVIFileWhenDurable(m_pFile, std::move(done)) == AVIERR_OK;
+}

@@ -2,6 +2,8 @@
 // second and a caption stream, in one AVI file that is finished when the last reference goes.
 #pragma once
 
+#include <optional>
+
 #include "framework/object.h"
 #include "framework/strings.h"
 #include "platform/vfw/vfw.h"
@@ -24,6 +26,11 @@ public:
     // Stores a caption (nLength bytes and its terminating zero) at the last frame's position.
     BOOL WriteText(const char* pszText, int nLength, LONG* plWritten);
     void CloseStreams();
+    // Of this system: a sync of the file beside the service that failed since the last call.
+    std::optional<vfw::Failure> TakeSyncFailure();
+    // Of this system: `done` is called, on the AVI library's thread, once the file, finished when
+    // this object goes, is durable and closed. FALSE when no file is open: nothing to wait for.
+    BOOL WhenDurable(vfw::DurableDone done);
 
     int m_nCamera;
     CString m_strAviPath;

@@ -3,22 +3,22 @@
 // an exception ends the handling of its message, and the window procedure reports it.
 #include "export/camrelay_dlg.h"
 #include "export/exchange_files.h"
-#include "framework/file.h"
+#include "export/sync_reports.h"
 
 namespace {
 
 // Serves one write request from the exchange file; returns the bytes the library reports as
 // written (0 when nothing was, or the request was malformed or of an unknown kind).
-LONG WriteRequest(AAviCvrtInst& camera, const CString& strExchange, LPARAM lKind, std::vector<BYTE>& frameBits)
+LONG WriteRequest(AAviCvrtInst& camera, camrelay::ExchangeFile& exchange, LPARAM lKind, std::vector<BYTE>& frameBits)
 {
     LONG lWritten = 0;
     if (lKind == CAM_WRITE_FRAME) {
-        const camrelay::FrameRequest frame = camrelay::ReadFrameRequest(strExchange, frameBits);
+        const camrelay::FrameRequest frame = exchange.ReadFrameRequest(frameBits);
         if (frame.complete) camera.WriteFrame(&frame.header, frameBits.data(), &lWritten);
         // Room for the camera's own frames is kept; room for a larger one goes back at once.
         if (frameBits.capacity() > camrelay::DefaultFrameFormat().biSizeImage) std::vector<BYTE>().swap(frameBits);
     } else if (lKind == CAM_WRITE_TEXT) {
-        camrelay::TextRequest text = camrelay::ReadTextRequest(strExchange);
+        camrelay::TextRequest text = exchange.ReadTextRequest();
         if (text.complete) camera.WriteText(text.text.data(), text.nLength, &lWritten);
     }
     // The writer's Boolean is not used: the bytes written tell.
@@ -47,12 +47,17 @@ LRESULT CCamrelayDlg::OnCamWrite(WPARAM wParam, LPARAM lParam)
 {
     if (!Serves(wParam)) return 0;
     const int nCamera = int(wParam);
-    const CString strExchange = camrelay::ExchangeFileName(nCamera);
-    CFileStatus status;
+    camrelay::ExchangeFile exchange;
     // A closed camera leaves the exchange file as the controller wrote it.
-    if (m_pCameras[nCamera] && CFile::GetStatus(strExchange.c_str(), status)) {
-        const LONG lWritten = WriteRequest(*m_pCameras[nCamera], strExchange, lParam, m_frameBits);
-        camrelay::WriteResult(strExchange, lWritten);
+    if (m_pCameras[nCamera] && exchange.Open(camrelay::ExchangeFileName(nCamera))) {
+        // A sync of the camera's file failed since its last request: this one stores nothing and
+        // reports the failure, so the controller learns of it and the operator sees it.
+        if (std::optional<vfw::Failure> failure = m_pCameras[nCamera]->TakeSyncFailure()) {
+            exchange.WriteResult(0);
+            camrelay::ThrowSyncFailure(*failure);
+        }
+        const LONG lWritten = WriteRequest(*m_pCameras[nCamera], exchange, lParam, m_frameBits);
+        exchange.WriteResult(lWritten);
         if (lParam == CAM_WRITE_FRAME && lWritten > 0) ++m_nFramesStored;
     }
     GuardDriveC(nCamera);
@@ -61,12 +66,16 @@ LRESULT CCamrelayDlg::OnCamWrite(WPARAM wParam, LPARAM lParam)
 
 LRESULT CCamrelayDlg::OnCamClose(WPARAM wParam, LPARAM)
 {
-    if (camrelay::IsCameraIndex(wParam)) ReleaseCamera(int(wParam));
+    if (!camrelay::IsCameraIndex(wParam) || !m_pCameras[wParam]) return 0;
+    // A controller that sent the request hears back once the file is durable; the other
+    // cameras are served meanwhile.
+    ReleaseCamera(int(wParam), win32::DeferReply());
     return 0;
 }
 
 void CCamrelayDlg::GuardDriveC(int nCamera)
 {
-    // The sample of this message is already in the file and its result in the exchange file.
-    if (camrelay::DriveRunsLow(m_freeSpaceOfDriveC)) OnCamClose(WPARAM(nCamera), 0);
+    // The sample of this message is already in the file and its result in the exchange file,
+    // whose sender is not kept waiting for the closed file to become durable.
+    if (camrelay::DriveRunsLow(m_freeSpaceOfDriveC)) ReleaseCamera(nCamera);
 }

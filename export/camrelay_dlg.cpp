@@ -105,9 +105,24 @@ bool CCamrelayDlg::Serves(WPARAM wParam) const
     return !m_bServiceFinished && camrelay::IsCameraIndex(wParam);
 }
 
-void CCamrelayDlg::ReleaseCamera(int nCamera)
+void CCamrelayDlg::ReleaseCamera(int nCamera, std::shared_ptr<win32::DeferredReply> reply)
 {
-    if (AAviCvrtInst* camera = std::exchange(m_pCameras[nCamera], nullptr)) camera->Release();
+    AAviCvrtInst* camera = std::exchange(m_pCameras[nCamera], nullptr);
+    if (!camera) return;
+    const std::optional<vfw::Failure> unreported = camera->TakeSyncFailure();
+    // On the library's thread; touches nothing of the window, which may be gone by then.
+    auto done = [reply, reports = m_syncReports, unreported](std::optional<vfw::Failure> last) {
+        std::optional<vfw::Failure> failure = last ? std::move(last) : unreported;
+        if (reply) {
+            std::function<void()> show;
+            if (failure) show = [f = *failure] { camrelay::ShowSyncFailure(f); };
+            reply->Complete(0, std::move(show));
+        } else if (failure) {
+            reports->Add(std::move(*failure));
+        }
+    };
+    if (!camera->WhenDurable(done)) done(std::nullopt);
+    camera->Release();
 }
 
 void CCamrelayDlg::FinishService()
@@ -116,11 +131,14 @@ void CCamrelayDlg::FinishService()
     m_bServiceFinished = true;
     for (int nCamera = 0; nCamera < camrelay::kCameraSlots; ++nCamera) ReleaseCamera(nCamera);
     AVIFileExit();
+    m_syncReports->ShowWaiting();
 }
 
 void CCamrelayDlg::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent == kValueFieldsTimer) RefreshValueFields();
+    if (nIDEvent != kValueFieldsTimer) return;
+    RefreshValueFields();
+    m_syncReports->ShowWaiting();
 }
 
 int CCamrelayDlg::OpenCameras() const

@@ -7,12 +7,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "export/avi_cvrt_inst.h"
 #include "export/cam_protocol.h"
 #include "export/disk_guard.h"
+#include "export/sync_reports.h"
 #include "framework/dialog.h"
+#include "platform/win32/window_transport.h"
 
 class CCamrelayDlg : public CDialog {
 public:
@@ -51,17 +54,21 @@ protected:
 private:
     // A camera message is served while the service runs and names a slot of the table.
     bool Serves(WPARAM wParam) const;
-    void ReleaseCamera(int nCamera);
+    // Finishes the camera's file; it is made durable beside the service, and `reply` (a close
+    // request's, taken) goes out once it is. A failed sync is reported before that reply, or,
+    // when nobody waits, from the timer.
+    void ReleaseCamera(int nCamera, std::shared_ptr<win32::DeferredReply> reply = nullptr);
     // Closes the camera when drive C runs low.
     void GuardDriveC(int nCamera);
     void NoteRecordingOpened(const CString& strAviPath);
-    // Every camera released in slot order, then the AVI library ended; once only, however
-    // many of the ways of ending run.
+    // Every camera released in slot order, then the AVI library ended (once every file is
+    // durable); once only, however many of the ways of ending run.
     void FinishService();
     // Writes the value fields whose text changed, so an unchanged field is never repainted.
     void RefreshValueFields();
     int OpenCameras() const;
 
     bool m_bServiceFinished = false;
+    std::shared_ptr<camrelay::SyncReports> m_syncReports = std::make_shared<camrelay::SyncReports>();
     std::array<CString, 4> m_shownValues;  // Destination, Remaining, Cameras, Frames
 };

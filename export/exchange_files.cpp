@@ -1,27 +1,40 @@
 #include "export/exchange_files.h"
 
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
-#include "framework/file.h"
 #include "platform/win32/little_endian.h"
+#include "platform/win32/retry.h"
 
 namespace camrelay {
 namespace {
 
-// What the file holds after its first `header` bytes.
-uint64_t BytesAfter(const CFile& file, UINT header)
+// Reads into the pieces in turn until they are full or the file ends; the bytes read.
+size_t ReadInto(CFile& file, iovec* pieces, int count)
 {
-    const uint64_t length = file.GetLength();
-    return length > header ? length - header : 0;
-}
-
-// Whether S image bytes may be read into `bits`: at once when its room holds them, as nothing
-// is allocated then and a short read tells that the file holds fewer; else only when the file
-// holds them, before any room is allocated.
-bool FitsRoomOrFile(const CFile& file, uint64_t size, const std::vector<BYTE>& bits)
-{
-    return size <= bits.capacity() || size <= BytesAfter(file, kFrameHeaderBytes);
+    size_t done = 0;
+    while (count > 0) {
+        if (pieces->iov_len == 0) {
+            ++pieces, --count;
+            continue;
+        }
+        const ssize_t n = win32::RetryOnInterrupt([&] { return ::readv(file.Descriptor(), pieces, count); });
+        if (n < 0) CFileException::ThrowOsError(errno, file.GetFilePath());
+        if (n == 0) break;
+        done += size_t(n);
+        for (size_t left = size_t(n); left > 0;) {
+            const size_t step = std::min(left, pieces->iov_len);
+            pieces->iov_base = static_cast<BYTE*>(pieces->iov_base) + step;
+            pieces->iov_len -= step;
+            left -= step;
+            if (pieces->iov_len == 0) ++pieces, --count;
+        }
+    }
+    return done;
 }
 
 }  // namespace
@@ -66,40 +79,66 @@ int64_t FrameImageSize(const BITMAPINFOHEADER& h)
     return fits(size) ? size : -1;
 }
 
-FrameRequest ReadFrameRequest(const CString& fileName, std::vector<BYTE>& bits)
+bool ExchangeFile::Open(const CString& fileName)
 {
-    CFile file;
-    file.Open(fileName.c_str(), CFile::modeRead | CFile::osNoFollow);  // not tested: the first read raises when it failed
+    CFileException error;
+    // The descriptor's own status, so that what is read is judged by the file opened.
+    if (m_file.Open(fileName.c_str(), CFile::modeReadWrite | CFile::osNoFollow, &error) &&
+        ::fstat(m_file.Descriptor(), &m_status) == 0)
+        return true;
+    m_file.Abort();
+    // Whether the file is there is asked by its name, which a link or a pipe also answers.
+    struct stat named {};
+    if (::stat(fileName.c_str(), &named) != 0) return false;
+    CFileException::Throw(CFileException::fileNotFound, error.m_lOsError, {});
+}
+
+uint64_t ExchangeFile::BytesAfter(UINT header) const
+{
+    const uint64_t length = uint64_t(m_status.st_size);
+    return length > header ? length - header : 0;
+}
+
+FrameRequest ExchangeFile::ReadFrameRequest(std::vector<BYTE>& bits)
+{
     FrameRequest request;
     BYTE raw[kFrameHeaderBytes] = {};
-    if (ReadUpTo(file, raw, kFrameHeaderBytes) == kFrameHeaderBytes) {
-        request.header = ParseBitmapInfoHeader(raw);
-        const int64_t size = FrameImageSize(request.header);
-        if (size >= 0 && size <= kMaxFrameImageBytes && FitsRoomOrFile(file, uint64_t(size), bits)) {
-            request.header.biSizeImage = DWORD(size);
-            bits.resize(size_t(size));
-            request.complete = ReadUpTo(file, bits.data(), UINT(size)) == UINT(size);
-        }
+    // Into the room kept from earlier frames along with the header: a frame that fits it takes
+    // one read, and a short one tells that the file holds fewer bytes than claimed.
+    bits.resize(bits.capacity());
+    iovec pieces[2] = {{raw, kFrameHeaderBytes}, {bits.data(), bits.size()}};
+    const size_t got = ReadInto(m_file, pieces, bits.empty() ? 1 : 2);
+    if (got < kFrameHeaderBytes) return request;
+    request.header = ParseBitmapInfoHeader(raw);
+    const int64_t size = FrameImageSize(request.header);
+    if (size < 0 || size > kMaxFrameImageBytes) return request;
+    const size_t inRoom = got - kFrameHeaderBytes;
+    request.header.biSizeImage = DWORD(size);
+    if (uint64_t(size) <= bits.size()) {
+        request.complete = inRoom >= uint64_t(size);
+        bits.resize(size_t(size));
+        return request;
     }
-    file.Close();
+    // More than the room: allocated only when the file holds it.
+    if (uint64_t(size) > BytesAfter(kFrameHeaderBytes)) return request;
+    bits.resize(size_t(size));
+    const UINT rest = UINT(uint64_t(size) - inRoom);
+    request.complete = ReadUpTo(m_file, bits.data() + inRoom, rest) == rest;
     return request;
 }
 
-TextRequest ReadTextRequest(const CString& fileName)
+TextRequest ExchangeFile::ReadTextRequest()
 {
-    CFile file;
-    file.Open(fileName.c_str(), CFile::modeRead | CFile::osNoFollow);  // not tested: the first read raises when it failed
     TextRequest request;
     BYTE raw[kTextHeaderBytes] = {};
-    if (ReadUpTo(file, raw, kTextHeaderBytes) == kTextHeaderBytes) {
+    if (ReadUpTo(m_file, raw, kTextHeaderBytes) == kTextHeaderBytes) {
         const int32_t length = int32_t(win32::GetLE32(raw));
-        if (length >= 0 && length <= int32_t(kMaxTextBytes) && uint64_t(length) <= BytesAfter(file, kTextHeaderBytes)) {
+        if (length >= 0 && length <= int32_t(kMaxTextBytes) && uint64_t(length) <= BytesAfter(kTextHeaderBytes)) {
             request.nLength = length;
             request.text.assign(size_t(length) + 1, '\0');
-            request.complete = ReadUpTo(file, request.text.data(), UINT(length)) == UINT(length);
+            request.complete = ReadUpTo(m_file, request.text.data(), UINT(length)) == UINT(length);
         }
     }
-    file.Close();
     return request;
 }
 
@@ -107,15 +146,15 @@ TextRequest ReadTextRequest(const CString& fileName)
 // cut to them after the write rather than emptied first: a file emptied to 0 bytes and written
 // again makes the file system write it out at once on close, which cost a tenth of the
 // service's time per frame.
-void WriteResult(const CString& fileName, LONG lWritten)
+void ExchangeFile::WriteResult(LONG lWritten)
 {
-    CFile file;
-    file.Open(fileName.c_str(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::osNoFollow);  // not tested: Write raises
     BYTE raw[kResultBytes];
     win32::PutLE32(raw, uint32_t(lWritten));
-    file.Write(raw, kResultBytes);
-    file.SetLength(kResultBytes);
-    file.Close();
+    const ssize_t n = win32::RetryOnInterrupt([&] { return ::pwrite(m_file.Descriptor(), raw, kResultBytes, 0); });
+    if (n != ssize_t(kResultBytes))
+        CFileException::ThrowOsError(n < 0 ? errno : ENOSPC, m_file.GetFilePath());
+    m_file.SetLength(kResultBytes);
+    m_file.Close();
 }
 
 }  // namespace camrelay

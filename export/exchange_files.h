@@ -1,15 +1,17 @@
 // The per-camera exchange files: the requests a controller writes into them and the result the
 // export window writes back. Each is opened for one request with the framework's file class,
-// exclusively and without an error object: a file that cannot be opened raises the framework's
-// file error at the first operation on it ("an unnamed file was not found."), which ends the
-// handling of that message.
+// exclusively: a file that is there but cannot be opened raises the framework's file error
+// "an unnamed file was not found.", which ends the handling of that message.
 //
 // Sizes read from a file are checked against the file's length before anything is allocated,
 // so a request that claims more than it holds is refused instead of being read past its end.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <vector>
 
+#include "framework/file.h"
 #include "framework/strings.h"
 #include "platform/vfw/vfw.h"
 
@@ -27,31 +29,46 @@ constexpr UINT kMaxFrameImageBytes = 16 * 1024 * 1024;  // 72 frames' worth; 204
 constexpr UINT kMaxTextBytes = 1024 * 1024;             // a caption of 1 MiB
 
 // Open request: the AVI file's path, up to the first zero byte or the end of the file; no more
-// than the first 79 bytes are read.
+// than the first 79 bytes are read. The file is opened for reading only.
 CString ReadOpenRequest(const CString& fileName);
 
 struct FrameRequest {
     bool complete = false;       // false: malformed, nothing to write
     BITMAPINFOHEADER header{};   // biSizeImage holds S, also when the file had 0 there
 };
-// Frame request: the 40-byte header, then S image bytes into `bits`, S being biSizeImage or,
-// when that is 0, the size of the rows the header describes. Incomplete when the file is
-// shorter than the header, or S is negative, does not fit 32 bits, exceeds kMaxFrameImageBytes
-// or what follows the header. `bits` keeps its room from one request to the next, so frames of one size cost no
-// allocation, nor a look at the file's length.
-FrameRequest ReadFrameRequest(const CString& fileName, std::vector<BYTE>& bits);
 
 struct TextRequest {
     bool complete = false;   // false: malformed, nothing to write
     int nLength = 0;         // N
     std::vector<char> text;  // the N text bytes and a zero byte after them
 };
-// Text request: N, then N bytes. Incomplete when the file is shorter than 4 bytes, N is
-// negative, or N exceeds kMaxTextBytes or what follows it.
-TextRequest ReadTextRequest(const CString& fileName);
 
-// Replaces the file's content with the 4-byte result.
-void WriteResult(const CString& fileName, LONG lWritten);
+// A write request's exchange file: opened once, for reading and writing, so that the request
+// is read and the result written back through one open of it.
+class ExchangeFile {
+public:
+    // False when no file of that name is there. One that is there but cannot be opened (held by
+    // another program, a link, a pipe, a device, without write permission) raises the file error.
+    bool Open(const CString& fileName);
+
+    // Frame request: the 40-byte header, then S image bytes into `bits`, S being biSizeImage
+    // or, when that is 0, the size of the rows the header describes. Incomplete when the file is
+    // shorter than the header, or S is negative, does not fit 32 bits, exceeds
+    // kMaxFrameImageBytes or what follows the header. `bits` keeps its room from one request to
+    // the next, so frames of one size cost no allocation, and are read with their header at once.
+    FrameRequest ReadFrameRequest(std::vector<BYTE>& bits);
+    // Text request: N, then N bytes. Incomplete when the file is shorter than 4 bytes, N is
+    // negative, or N exceeds kMaxTextBytes or what follows it.
+    TextRequest ReadTextRequest();
+    // Replaces the file's content with the 4-byte result, and closes it.
+    void WriteResult(LONG lWritten);
+
+private:
+    uint64_t BytesAfter(UINT header) const;
+
+    CFile m_file;
+    struct stat m_status {};  // of the open file, as it was opened
+};
 
 // The 40 header bytes as a BITMAPINFOHEADER, field by field (little-endian).
 BITMAPINFOHEADER ParseBitmapInfoHeader(const BYTE* bytes);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/vfw/failure.h"
+#include "platform/vfw/file_syncer.h"
 #include "platform/vfw/objects.h"
 #include "platform/vfw/vfw.h"
 
@@ -43,8 +44,11 @@ void AVIFileInit()
 
 void AVIFileExit()
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_initCount > 0) --g_initCount;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        if (g_initCount > 0) --g_initCount;
+    }
+    WaitForFinishingFiles();
 }
 
 HRESULT AVIFileOpenA(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, LPCLSID lpHandler)
@@ -184,4 +188,20 @@ ULONG AVIStreamRelease(PAVISTREAM pavi)
     std::lock_guard<std::mutex> lock(g_lock);
     StreamObject* stream = Live<StreamObject>(pavi);
     return stream ? stream->Release() : 0;
+}
+
+std::optional<Failure> vfw::AVIFileTakeSyncFailure(PAVIFILE pfile)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    FileObject* file = Live<FileObject>(pfile);
+    return file ? file->Writer().TakeSyncFailure() : std::nullopt;
+}
+
+HRESULT vfw::AVIFileWhenDurable(PAVIFILE pfile, DurableDone done)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    FileObject* file = Live<FileObject>(pfile);
+    if (!file) return Refuse(AVIERR_BADHANDLE, "when durable", "not an open file");
+    file->Writer().WhenDurable(std::move(done));
+    return AVIERR_OK;
 }

@@ -56,7 +56,8 @@ std::unique_ptr<AviWriter> AviWriter::Create(const std::string& path, HRESULT& h
     }
     hr = writer->RewriteHead();
     if (hr != AVIERR_OK) return nullptr;
-    writer->m_durableAt = std::chrono::steady_clock::now();
+    writer->m_syncer =
+        std::make_unique<FileSyncer>(writer->m_sink.Descriptor(), writer->m_sink.FolderDescriptor(), path);
     return writer;
 }
 
@@ -306,13 +307,14 @@ HRESULT AviWriter::StoreSample(int stream, uint64_t gap, const uint8_t* data, si
         const bool uncompressed = (s.chunkId >> 16) == (DWORD('d') | DWORD('b') << 8);
         const bool gapKey = s.info.fccType != streamtypeVIDEO;
         ok = PatchCounters(stream, s.info.dwSuggestedBufferSize != suggestedBefore) &&
-             s.index.Add(m_sink, place, at, gap, uint32_t(size), key || uncompressed, gapKey) && DurableIfDue();
+             s.index.Add(m_sink, place, at, gap, uint32_t(size), key || uncompressed, gapKey);
         s.last = {true, at + 8 * gap, uint32_t(size), key || uncompressed};
     }
     if (!ok) {
         Restore(stream, saved);
         return AVIERR_FILEWRITE;
     }
+    NoteWritten();
     return AVIERR_OK;
 }
 
@@ -339,20 +341,17 @@ bool AviWriter::PatchSizes()
            m_sink.Overwrite32(m_segment.moviSizeAt, uint32_t(end - (m_segment.moviSizeAt + 4)));
 }
 
-// After 2 seconds of any stream's samples or on the clock since the last time. A sample that
-// cannot be made durable is taken back, so that the caller sees the failure.
-bool AviWriter::DurableIfDue()
+void AviWriter::NoteWritten()
 {
-    const auto now = std::chrono::steady_clock::now();
-    bool due = now - m_durableAt >= kDurableEvery;
+    double recorded = 0;  // where the stream furthest on stands, in seconds
     for (const Stream& s : m_streams)
-        due = due || uint64_t(s.info.dwLength - s.durableLength) * s.info.dwScale >=
-                         uint64_t(kDurableEvery.count()) * s.info.dwRate;
-    if (!due) return true;
-    if (!m_sink.Sync()) return false;
-    for (Stream& s : m_streams) s.durableLength = s.info.dwLength;
-    m_durableAt = now;
-    return true;
+        recorded = std::max(recorded, double(uint64_t(s.info.dwStart) + s.info.dwLength) * s.info.dwScale / s.info.dwRate);
+    if (m_syncer) m_syncer->Written(recorded);
+}
+
+std::optional<Failure> AviWriter::TakeSyncFailure()
+{
+    return m_syncer ? m_syncer->TakeFailure() : std::nullopt;
 }
 
 HRESULT AviWriter::NextSegment()
@@ -414,8 +413,12 @@ void AviWriter::Finish()
     m_finished = true;
     if (m_segmentOpen) CloseSegment();
     m_sink.Overwrite32(m_head.avihMaxBytesPerSec, CurrentMainHead().maxBytesPerSec);
-    m_sink.Sync(true);
-    m_sink.Close();
+    if (!m_syncer) {
+        m_sink.Close();
+        return;
+    }
+    m_sink.HandOver();
+    FileSyncer::Finish(std::move(m_syncer), std::move(m_whenDurable));
 }
 
 }  // namespace vfw

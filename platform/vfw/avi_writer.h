@@ -5,7 +5,6 @@
 // grows with the recording.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "platform/vfw/avi_layout.h"
 #include "platform/vfw/file_sink.h"
+#include "platform/vfw/file_syncer.h"
 #include "platform/vfw/stream_index.h"
 
 namespace vfw {
@@ -25,9 +25,6 @@ void SetSegmentLimitForTesting(uint64_t bytes);
 constexpr uint64_t kMaxGapSamples = 1u << 20;
 constexpr size_t kMaxFormatBytes = 64 * 1024;
 constexpr int kMaxStreams = 100;  // chunk ids carry the stream number in two digits
-// A recording is made durable at least this often, in its own time and on the clock, so a
-// power cut costs at most this much of it.
-constexpr std::chrono::seconds kDurableEvery{2};
 
 class AviWriter {
 public:
@@ -46,8 +43,13 @@ public:
 
     const AVISTREAMINFOA& Info(int stream) const { return m_streams[stream].info; }
     bool HasFormat(int stream) const { return m_streams[stream].hasFormat; }
-    // Closes the last segment with its indexes, completes the head, makes the file and its
-    // folder entry durable and closes the file.
+    // A sync beside the writer that failed and was not taken before (file_syncer.h).
+    std::optional<Failure> TakeSyncFailure();
+    // What Finish hands the outcome of the file's last sync to.
+    void WhenDurable(DurableDone done) { m_whenDurable = std::move(done); }
+    // Closes the last segment with its indexes and completes the head; then lets other writers
+    // in and leaves it to the syncer's thread to make the file and its folder entry durable and
+    // close it (WaitForFinishingFiles waits for that).
     void Finish();
 
 private:
@@ -65,7 +67,6 @@ private:
         DWORD chunkId = 0;
         StreamIndex index;
         LastSample last;
-        DWORD durableLength = 0;  // samples made durable
     };
     struct Segment {
         int number = 0;
@@ -104,7 +105,8 @@ private:
     HRESULT OpenSegment();
     bool PatchCounters(int stream, bool suggestedSizeGrew);
     bool PatchSizes();  // RIFF and movi sizes of the open segment
-    bool DurableIfDue();
+    // Tells the syncer where the recording stands after a write its caller will be told of.
+    void NoteWritten();
 
     FileSink m_sink;
     std::vector<Stream> m_streams;
@@ -118,7 +120,8 @@ private:
     DWORD m_firstSegmentFrames = 0;
     DWORD m_totalFrames = 0;
     uint64_t m_sampleBytes = 0;
-    std::chrono::steady_clock::time_point m_durableAt;
+    std::unique_ptr<FileSyncer> m_syncer;
+    DurableDone m_whenDurable;
 };
 
 }  // namespace vfw

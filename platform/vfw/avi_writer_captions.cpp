@@ -52,8 +52,10 @@ bool AviWriter::GrowLastChunk(int stream, const uint8_t* data, size_t size)
     const bool sizeGrew = grown > s.info.dwSuggestedBufferSize;
     s.info.dwSuggestedBufferSize = std::max(s.info.dwSuggestedBufferSize, DWORD(grown));
     if (m_sink.Overwrite32(s.last.chunkAt + 4, grown) && PatchCounters(stream, sizeGrew) &&
-        s.index.RewriteLast(m_sink, s.last.chunkAt, grown, s.last.key) && DurableIfDue())
+        s.index.RewriteLast(m_sink, s.last.chunkAt, grown, s.last.key)) {
+        NoteWritten();
         return true;
+    }
     s.index.RewriteLast(m_sink, s.last.chunkAt, oldSize, s.last.key);
     m_sink.Overwrite32(s.last.chunkAt + 4, oldSize);
     m_sink.Truncate(oldEnd);
@@ -86,8 +88,10 @@ bool AviWriter::MoveLastChunkToEnd(int stream, const uint8_t* data, size_t size)
     const bool sizeGrew = grown > s.info.dwSuggestedBufferSize;
     s.info.dwSuggestedBufferSize = std::max(s.info.dwSuggestedBufferSize, DWORD(grown));
     if (PatchCounters(stream, sizeGrew) && s.index.RewriteLast(m_sink, at, grown, old.key) &&
-        m_sink.Overwrite32(old.chunkAt, kFccJunk) && DurableIfDue())
+        m_sink.Overwrite32(old.chunkAt, kFccJunk)) {
+        NoteWritten();
         return true;
+    }
     m_sink.Overwrite32(old.chunkAt, s.chunkId);
     s.index.RewriteLast(m_sink, old.chunkAt, old.size, old.key);
     m_sink.Truncate(at);

@@ -38,11 +38,6 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool SyncDescriptor(int fd)
-{
-    return win32::RetryOnInterrupt([&] { return ::fsync(fd); }) == 0;
-}
-
 }  // namespace
 
 FileSink::~FileSink()
@@ -71,7 +66,6 @@ bool FileSink::Create(const std::string& path)
     // Opened now, so that the folder synced later is the one the entry was made in. A folder
     // that cannot be read is not synced.
     m_folderFd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    m_entryDurable = false;
     return true;
 }
 
@@ -160,15 +154,11 @@ bool FileSink::Truncate(uint64_t size)
     return true;
 }
 
-bool FileSink::Sync(bool withFolder)
+void FileSink::HandOver()
 {
-    if (m_fd < 0) return Fail("fsync", EBADF);
-    if (!SyncDescriptor(m_fd)) return Fail("fsync", errno);
-    if (m_folderFd >= 0 && (withFolder || !m_entryDurable)) {
-        if (!SyncDescriptor(m_folderFd)) return Fail("fsync folder", errno);
-        m_entryDurable = true;
-    }
-    return true;
+    if (m_fd >= 0) win32::ReleaseShareMode(m_fd);
+    m_fd = -1;
+    m_folderFd = -1;
 }
 
 void FileSink::Close()

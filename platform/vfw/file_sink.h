@@ -1,6 +1,6 @@
 // The AVI file on disk: created with other writers denied, grown only at its end, its head fields
 // rewritten in place. A failed append is cut off again, so the file never ends in a torn chunk
-// that a reader would stumble over.
+// that a reader would stumble over. Making it durable is the FileSyncer's (file_syncer.h).
 #pragma once
 
 #include <sys/uio.h>
@@ -33,12 +33,15 @@ public:
     bool Overwrite32(uint64_t at, uint32_t value);
     // Cuts the file to `size` bytes (only ever shrinks what this sink wrote).
     bool Truncate(uint64_t size);
-    // Makes what was written durable (fsync), and the file's entry in its folder with it until
-    // that has once succeeded; `withFolder` syncs the folder in any case.
-    bool Sync(bool withFolder = false);
     void Close();
+    // Lets other writers in (the share mode is given up) and hands both descriptors over to
+    // whoever makes the file durable and closes them; the sink is closed then.
+    void HandOver();
 
     bool IsOpen() const { return m_fd >= 0; }
+    int Descriptor() const { return m_fd; }
+    // The folder holding the file's entry, opened with the file; -1 when it cannot be read.
+    int FolderDescriptor() const { return m_folderFd; }
     uint64_t End() const { return m_end; }
     const std::string& Path() const { return m_path; }
 
@@ -46,8 +49,7 @@ private:
     bool Fail(const char* operation, int error);
 
     int m_fd = -1;
-    int m_folderFd = -1;  // the folder holding the file's entry; -1 when it cannot be read
-    bool m_entryDurable = false;
+    int m_folderFd = -1;
     uint64_t m_end = 0;
     std::string m_path;
 };

@@ -3,6 +3,8 @@
 // handle is refused with AVIERR_BADHANDLE instead of being followed.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/vfw/avi_types.h"
@@ -12,7 +14,8 @@ struct AviStreamHandle;
 using PAVIFILE = AviFileHandle*;
 using PAVISTREAM = AviStreamHandle*;
 
-// Bracket all use of the library; counted, so nested pairs are fine.
+// Bracket all use of the library; counted, so nested pairs are fine. AVIFileExit returns once
+// every file released before it has been made durable and closed.
 void AVIFileInit();
 void AVIFileExit();
 
@@ -20,8 +23,9 @@ void AVIFileExit();
 // is held for writing with other writers denied until its last reference is gone.
 HRESULT AVIFileOpenA(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, LPCLSID lpHandler);
 ULONG AVIFileAddRef(PAVIFILE pfile);
-// The file is finished (headers and indexes) and closed once no reference to it or to one of its
-// streams is left.
+// The file is finished (headers and indexes) once no reference to it or to one of its streams
+// is left; other writers are let in then, and the file is made durable and closed beside the
+// caller (AVIFileWhenDurable tells when).
 ULONG AVIFileRelease(PAVIFILE pfile);
 
 HRESULT AVIFileCreateStreamA(PAVIFILE pfile, PAVISTREAM* ppavi, AVISTREAMINFOA* psi);
@@ -50,5 +54,18 @@ struct Failure {
     std::string detail;
 };
 Failure LastFailure();
+
+// Of this system: a recording is made durable beside its writer (at least every 2 seconds of it,
+// on the clock and in its own time, and when it is finished), so AVIStreamWrite does not wait for
+// the disk unless its syncs fall behind that promise.
+//
+// The failure of a sync of the file that nobody was told of yet; each is given once.
+std::optional<Failure> AVIFileTakeSyncFailure(PAVIFILE pfile);
+// What a finished file's last sync gave: nothing, or a failure (of that sync, or an earlier one
+// nobody was told of).
+using DurableDone = std::function<void(std::optional<Failure>)>;
+// `done` is called, on a thread of the library's, once the file has been finished after its last
+// reference went, made durable and closed. AVIERR_BADHANDLE for a handle that is not a live file.
+HRESULT AVIFileWhenDurable(PAVIFILE pfile, DurableDone done);
 
 }  // namespace vfw

@@ -68,14 +68,14 @@ int FollowTrustedLink(std::string& name)
 }
 
 // The file is open without blocking; only a regular file is kept, and then it blocks as usual.
-OpenedFile Kept(int fd)
+// `openFlags` are those it was opened with, of which F_SETFL takes only the status flags.
+OpenedFile Kept(int fd, int openFlags)
 {
     OpenedFile result;
     result.fd.Reset(fd);
     if (::fstat(fd, &result.status) != 0) return Failed(errno);
     if (!S_ISREG(result.status.st_mode)) return Failed(RefusalFor(result.status.st_mode));
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Failed(errno);
+    if (::fcntl(fd, F_SETFL, openFlags & ~O_NONBLOCK) != 0) return Failed(errno);
     return result;
 }
 
@@ -122,7 +122,7 @@ OpenedFile OpenNamedFile(const char* path, int flags, mode_t mode, std::optional
             return Failed(RefusalFor(st.st_mode));
         const int fd = OpenRetrying(name.c_str(), openFlags, mode);
         if (fd >= 0) {
-            OpenedFile opened = Kept(fd);
+            OpenedFile opened = Kept(fd, openFlags);
             if (!opened.fd.Valid()) return opened;
             return Checked(std::move(opened), flags, share);
         }

@@ -9,73 +9,84 @@ namespace {
 
 // One byte per bit of access and of denial, at the top of the offset range.
 constexpr off_t kBase = INT64_MAX - 16;
-constexpr off_t kAccessByte[2] = {kBase + 0, kBase + 1};  // read, write
-constexpr off_t kDenyByte[2] = {kBase + 2, kBase + 3};    // read, write
+constexpr int kReadAccess = 0, kWriteAccess = 1, kReadDenial = 2, kWriteDenial = 3;  // byte offsets from kBase
+constexpr int kShareBytes = 4;
 
-struct flock ByteLock(short type, off_t at)
+struct flock RangeLock(short type, int first, int count)
 {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    fl.l_start = at;
-    fl.l_len = 1;
+    fl.l_start = kBase + first;
+    fl.l_len = count;
     return fl;
 }
 
-bool Take(int fd, off_t at)
+// The runs of set bits of a 4-bit mask, as (first, count): at most two for any mask.
+template <class Each>
+bool ForEachRun(unsigned mask, Each each)
 {
-    struct flock fl = ByteLock(F_RDLCK, at);
-    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-void Drop(int fd, off_t at)
-{
-    struct flock fl = ByteLock(F_UNLCK, at);
-    fcntl(fd, F_OFD_SETLK, &fl);
-}
-
-// True when another open file description holds any lock on the byte.
-bool HeldByOther(int fd, off_t at)
-{
-    struct flock fl = ByteLock(F_WRLCK, at);
-    if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
-    return fl.l_type != F_UNLCK;
+    for (int first = 0; first < kShareBytes;) {
+        if (!(mask & (1u << first))) {
+            ++first;
+            continue;
+        }
+        int count = 1;
+        while (first + count < kShareBytes && (mask & (1u << (first + count)))) ++count;
+        if (!each(first, count)) return false;
+        first += count;
+    }
+    return true;
 }
 
 }  // namespace
 
 ShareResult AcquireShareMode(int fd, unsigned access, unsigned deny)
 {
-    off_t taken[4];
-    int count = 0;
-    auto dropAll = [&] {
-        for (int i = 0; i < count; ++i) Drop(fd, taken[i]);
+    // What this opener advertises, and where another opener's locks would conflict with it.
+    unsigned take = 0, check = 0;
+    const auto want = [&](bool wanted, int mine, int conflicting) {
+        if (!wanted) return;
+        take |= 1u << mine;
+        check |= 1u << conflicting;
     };
-    // Advertise first, then look: two racing openers may both refuse, never both succeed.
-    for (int bit = 0; bit < 2; ++bit) {
-        const unsigned mask = 1u << bit;
-        const off_t bytes[2] = {(access & mask) ? kAccessByte[bit] : -1, (deny & mask) ? kDenyByte[bit] : -1};
-        for (off_t at : bytes) {
-            if (at < 0) continue;
-            if (!Take(fd, at)) {
-                if (errno == EBADF && count == 0) return ShareResult::kGranted;  // not readable
-                const bool busy = errno == EAGAIN || errno == EACCES;
-                dropAll();
-                return busy ? ShareResult::kViolation : ShareResult::kError;
-            }
-            taken[count++] = at;
+    want(access & kShareRead, kReadAccess, kReadDenial);
+    want(access & kShareWrite, kWriteAccess, kWriteDenial);
+    want(deny & kShareRead, kReadDenial, kReadAccess);
+    want(deny & kShareWrite, kWriteDenial, kWriteAccess);
+    // Advertise first, then look: two racing openers may both refuse, never both succeed. Runs
+    // of neighbouring bytes are taken and looked at with one call each.
+    bool first = true;
+    int error = 0;
+    const bool taken = ForEachRun(take, [&](int at, int count) {
+        struct flock fl = RangeLock(F_RDLCK, at, count);
+        if (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+            error = errno;
+            return false;
         }
+        first = false;
+        return true;
+    });
+    if (!taken) {
+        if (error == EBADF && first) return ShareResult::kGranted;  // not readable
+        ReleaseShareMode(fd);
+        errno = error;
+        return error == EAGAIN || error == EACCES ? ShareResult::kViolation : ShareResult::kError;
     }
-    for (int bit = 0; bit < 2; ++bit) {
-        const unsigned mask = 1u << bit;
-        const bool conflict = ((access & mask) && HeldByOther(fd, kDenyByte[bit])) ||
-                              ((deny & mask) && HeldByOther(fd, kAccessByte[bit]));
-        if (conflict) {
-            dropAll();
-            return ShareResult::kViolation;
-        }
-    }
-    return ShareResult::kGranted;
+    const bool free = ForEachRun(check, [&](int at, int count) {
+        struct flock fl = RangeLock(F_WRLCK, at, count);
+        // True when no other open file description holds a lock on the run.
+        return fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK;
+    });
+    if (free) return ShareResult::kGranted;
+    ReleaseShareMode(fd);
+    return ShareResult::kViolation;
+}
+
+void ReleaseShareMode(int fd)
+{
+    struct flock fl = RangeLock(F_UNLCK, 0, kShareBytes);
+    fcntl(fd, F_OFD_SETLK, &fl);
 }
 
 }  // namespace win32

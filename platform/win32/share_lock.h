@@ -19,5 +19,8 @@ enum class ShareResult {
 // access: what this opener does (kShareRead | kShareWrite); deny: what it refuses to others.
 // Needs a descriptor open for reading; one that is not (write-only) is granted unchecked.
 ShareResult AcquireShareMode(int fd, unsigned access, unsigned deny);
+// Gives up what AcquireShareMode took on the descriptor, which stays open: others are let in as
+// though it were closed.
+void ReleaseShareMode(int fd);
 
 }  // namespace win32

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <list>
 #include <map>
+#include <optional>
 
+#include "platform/win32/deferred_replies.h"
 #include "platform/win32/retry.h"
 #include "platform/win32/system_error_text.h"
 #include "platform/win32/window_files.h"
@@ -22,13 +24,14 @@ namespace win32 {
 namespace {
 
 constexpr uint64_t kListenerKey = 0;
+constexpr uint64_t kRepliesKey = UINT64_MAX;  // connections count up from 1 and never get here
 constexpr int kEventsPerServe = 32;
 constexpr int kAcceptsPerServe = 64;
 
 struct Connection {
     UniqueFd fd;
     uint64_t key = 0;
-    bool busy = false;  // its handler is running; its further frames wait
+    bool busy = false;  // its handler is running, or its reply is deferred; its further frames wait
     std::list<uint64_t>::iterator place;  // in the order of idleness
 };
 
@@ -60,6 +63,7 @@ public:
     ~SocketWindowHost() override
     {
         *m_alive = false;
+        if (m_replies) m_replies->Close();
         // A forked child inherits the host but must not take the parent's window away.
         if (m_bound && ::getpid() == m_owner) RemoveWindowFiles(m_files);
     }
@@ -81,6 +85,8 @@ public:
 
 private:
     void AcceptPending();
+    // Sends the deferred replies completed meanwhile; false when the host was destroyed.
+    bool ServeReplies();
     // Accepts one waiting client; false when none waits or the descriptors have run out.
     bool AcceptOne();
     // Makes room for a new connection; false when every connection is busy.
@@ -109,6 +115,7 @@ private:
     UniqueFd m_spare;  // given up for a moment to refuse a client when descriptors run out
     uint64_t m_nextKey = kListenerKey + 1;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::shared_ptr<ReplyQueue> m_replies;
 };
 
 bool SocketWindowHost::Listen(std::string* error)
@@ -131,6 +138,11 @@ bool SocketWindowHost::Listen(std::string* error)
     event.data.u64 = kListenerKey;
     if (::epoll_ctl(m_epoll.Get(), EPOLL_CTL_ADD, m_listener.Get(), &event) != 0)
         return Fail(error, ErrnoText("epoll_ctl", "", errno));
+    m_replies = ReplyQueue::Create(error);
+    if (!m_replies) return false;
+    event.data.u64 = kRepliesKey;
+    if (::epoll_ctl(m_epoll.Get(), EPOLL_CTL_ADD, m_replies->Descriptor(), &event) != 0)
+        return Fail(error, ErrnoText("epoll_ctl", "", errno));
     return true;
 }
 
@@ -144,6 +156,8 @@ void SocketWindowHost::Serve()
         // looks its connection up again and reads without waiting.
         if (events[i].data.u64 == kListenerKey) {
             AcceptPending();
+        } else if (events[i].data.u64 == kRepliesKey) {
+            if (!ServeReplies()) return;
         } else if (!ServeConnection(events[i].data.u64) || !*alive) {
             return;
         }
@@ -181,6 +195,23 @@ bool SocketWindowHost::AcceptOne()
     if (!Watch(*connection)) return true;
     connection->place = m_idleness.insert(m_idleness.end(), connection->key);
     m_connections.emplace(connection->key, std::move(connection));
+    return true;
+}
+
+bool SocketWindowHost::ServeReplies()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    for (ReplyCompletion& done : m_replies->TakeAll()) {
+        if (done.beforeReply) done.beforeReply();
+        if (!*alive) return false;
+        const auto found = m_connections.find(done.connection);
+        if (found == m_connections.end()) continue;  // closed meanwhile
+        Connection& connection = *found->second;
+        connection.busy = false;
+        if (!SendReply(connection.fd.Get(), wire::Kind::kSendReply, done.serial, uint32_t(done.result)) ||
+            !Watch(connection))
+            Close(done.connection);
+    }
     return true;
 }
 
@@ -250,13 +281,19 @@ bool SocketWindowHost::RunHandler(const std::shared_ptr<Connection>& connection,
     connection->busy = true;
     Unwatch(*connection);
     LRESULT result = 0;
+    bool deferred = false;
     try {
+        std::optional<SendScope> scope;
+        if (sent) scope.emplace(m_replies, connection->key, request.serial);
         result = *dispatch ? (*dispatch)(message, sent) : 0;
+        deferred = scope && scope->Deferred();
     } catch (...) {
         // The client gets no reply; the host stays consistent for the caller that handles this.
         if (*alive) Close(connection->key);
         throw;
     }
+    // A deferred reply leaves the connection busy and out of the poll set until it goes out.
+    if (deferred) return *alive;
     connection->busy = false;
     bool replied = true;
     if (sent) replied = SendReply(connection->fd.Get(), wire::Kind::kSendReply, request.serial, uint32_t(result));

@@ -58,6 +58,24 @@ public:
     virtual std::string SocketPath() const = 0;
 };
 
+// The reply to a message sent from another process, taken by its handler so that the window's
+// thread goes on serving while work that the sender must wait for is finished elsewhere (a file
+// made durable). The sender waits as long as the reply is out; other connections are served
+// meanwhile, and further messages on the sender's own connection wait behind the reply.
+class DeferredReply {
+public:
+    virtual ~DeferredReply() = default;
+    // From any thread, once (later calls do nothing): the reply goes out with `result` when the
+    // window's thread next serves, after `beforeReply` has run there. A reply dropped without
+    // being completed goes out with 0.
+    virtual void Complete(LRESULT result, std::function<void()> beforeReply = {}) = 0;
+};
+
+// Within the handler of a message sent from another process: takes its reply, which then goes
+// out only once the handler's DeferredReply is completed. Null anywhere else (the handler of a
+// posted message, a message sent within the process), and for a reply already taken.
+std::shared_ptr<DeferredReply> DeferReply();
+
 // The client side, for controlling applications, tools and tests.
 struct WindowAddress {
     std::string socketPath;

@@ -18,8 +18,14 @@ constexpr auto kPatience = std::chrono::seconds(10);
 
 CamrelayProcess::CamrelayProcess(const std::string& folder, const std::string& errorLog,
                                  const std::map<std::string, std::string>& environment,
-                                 std::optional<std::pair<rlim_t, rlim_t>> descriptors)
+                                 std::optional<std::pair<rlim_t, rlim_t>> descriptors,
+                                 const std::vector<std::string>& tracer)
 {
+    std::vector<std::string> command = tracer;
+    command.push_back(CAMRELAY_BINARY);
+    std::vector<char*> argv;
+    for (std::string& arg : command) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     m_pid = ::fork();
     if (m_pid != 0) return;
     const int log = ::open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -30,8 +36,7 @@ CamrelayProcess::CamrelayProcess(const std::string& folder, const std::string& e
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-    char* argv[] = {const_cast<char*>(CAMRELAY_BINARY), nullptr};
-    ::execv(CAMRELAY_BINARY, argv);
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
 }
 

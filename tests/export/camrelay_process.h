@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/win32/window_transport.h"
 
@@ -21,9 +22,12 @@ public:
     // Starts the program in `folder` with these environment variables added; its standard
     // error goes to `errorLog`.
     // `descriptors`, when given, are the soft and hard limits of open descriptors it starts with.
+    // `tracer`, when given, is a command that runs the program (its path is added last) as its
+    // own child: strace -D, say, which leaves the program the process started here.
     CamrelayProcess(const std::string& folder, const std::string& errorLog,
                     const std::map<std::string, std::string>& environment = {},
-                    std::optional<std::pair<rlim_t, rlim_t>> descriptors = std::nullopt);
+                    std::optional<std::pair<rlim_t, rlim_t>> descriptors = std::nullopt,
+                    const std::vector<std::string>& tracer = {});
     ~CamrelayProcess();  // kills it when it still runs
     CamrelayProcess(const CamrelayProcess&) = delete;
     CamrelayProcess& operator=(const CamrelayProcess&) = delete;

@@ -30,6 +30,13 @@ void PrintTo(const PathCase& c, std::ostream* out)
 
 class OpenRequestPathTest : public testing::TestWithParam<PathCase> {};
 
+camrelay::FrameRequest ReadFrame(const std::string& file, std::vector<BYTE>& bits)
+{
+    camrelay::ExchangeFile exchange;
+    EXPECT_TRUE(exchange.Open(file));
+    return exchange.ReadFrameRequest(bits);
+}
+
 }  // namespace
 
 TEST_P(OpenRequestPathTest, EndsAtTheFirstZeroByteOrTheEndAndHoldsAtMost79Bytes)
@@ -78,7 +85,7 @@ TEST(FrameRequestTest, ReadsExactlySImageBytesAfterTheHeaderAndStoresSInIt)
     testing_support::WriteAll(file, FrameRequest(h, std::vector<uint8_t>(image.begin(), image.end())));
 
     std::vector<BYTE> bits;
-    const camrelay::FrameRequest request = camrelay::ReadFrameRequest(file, bits);
+    const camrelay::FrameRequest request = ReadFrame(file, bits);
     ASSERT_TRUE(request.complete);
     EXPECT_EQ(request.header.biSizeImage, 3240u);
     EXPECT_EQ(request.header.biWidth, 321);
@@ -99,10 +106,10 @@ TEST(FrameRequestTest, AClaimPastTheFileEndIsIncompleteAlsoWhenTheRoomIsThere)
     testing_support::WriteAll(file, FrameRequest(h, std::vector<uint8_t>(image.begin(), image.end())));
 
     std::vector<BYTE> bits(4000);
-    EXPECT_FALSE(camrelay::ReadFrameRequest(file, bits).complete);
+    EXPECT_FALSE(ReadFrame(file, bits).complete);
     bits.clear();
     bits.shrink_to_fit();
-    EXPECT_FALSE(camrelay::ReadFrameRequest(file, bits).complete);
+    EXPECT_FALSE(ReadFrame(file, bits).complete);
     EXPECT_EQ(bits.capacity(), 0u);  // refused before any room was allocated
 }
 
@@ -111,13 +118,26 @@ TEST(TextRequestTest, ReadsNBytesAndEndsThemWithAZeroByte)
     testing_support::TempDir dir;
     const std::string file = dir.File("0.tmp");
     testing_support::WriteAll(file, TextRequest("hello world", 5));
-    const camrelay::TextRequest request = camrelay::ReadTextRequest(file);
+    camrelay::ExchangeFile exchange;
+    ASSERT_TRUE(exchange.Open(file));
+    const camrelay::TextRequest request = exchange.ReadTextRequest();
     ASSERT_TRUE(request.complete);
     EXPECT_EQ(request.nLength, 5);
     EXPECT_EQ(std::string(request.text.begin(), request.text.end()), "hello\0"s);
 
-    camrelay::WriteResult(file, -2);
+    exchange.WriteResult(-2);  // through the same open
     EXPECT_EQ(testing_support::ReadAll(file), (Bytes{0xFE, 0xFF, 0xFF, 0xFF}));
+}
+
+// A missing exchange file is no request; a name that is there but is not a file of its own to
+// open is the file error.
+TEST(ExchangeFileTest, AMissingFileIsNoRequest)
+{
+    testing_support::TempDir dir;
+    camrelay::ExchangeFile exchange;
+    EXPECT_FALSE(exchange.Open(dir.File("0.tmp")));
+    ASSERT_EQ(symlink(dir.File("gone").c_str(), dir.File("1.tmp").c_str()), 0);
+    EXPECT_FALSE(exchange.Open(dir.File("1.tmp"))) << "a link to nothing names no file";
 }
 
 // An exchange file that is a symbolic link is neither read nor rewritten, so a link planted in
@@ -132,7 +152,7 @@ TEST(ExchangeFileLinkTest, ALinkIsRefused)
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             if (attempt == 0)
-                camrelay::WriteResult(link, 1234);
+                camrelay::ExchangeFile().Open(link);
             else
                 camrelay::ReadOpenRequest(link);
             ADD_FAILURE() << "a link must not be opened (attempt " << attempt << ")";

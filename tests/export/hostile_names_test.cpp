@@ -26,12 +26,9 @@ TEST(ExchangeFileHostileTest, APipeASocketOrADeviceIsNeitherReadNorWrittenAndNot
     const int listening = testing_support::BindSocket(dir.File("1.tmp"));
     ASSERT_GE(listening, 0);
     const std::string exchanges[] = {dir.File("0.tmp"), dir.File("1.tmp"), "/dev/zero"};
-    std::vector<BYTE> bits;
     const std::function<void(const std::string&)> requests[] = {
         [](const std::string& f) { camrelay::ReadOpenRequest(f); },
-        [&](const std::string& f) { camrelay::ReadFrameRequest(f, bits); },
-        [](const std::string& f) { camrelay::ReadTextRequest(f); },
-        [](const std::string& f) { camrelay::WriteResult(f, 1234); },
+        [](const std::string& f) { camrelay::ExchangeFile().Open(f); },  // for a write request
     };
     for (const std::string& exchange : exchanges) {
         for (size_t r = 0; r < std::size(requests); ++r) {

@@ -48,7 +48,9 @@ TEST_P(FrameBoundTest, ARequestLargerThanTheBoundIsMalformedAndAllocatesNothing)
     h.biSizeImage = c.sizeImage;
     WriteSparse(file, HeaderBytes(h), camrelay::kFrameHeaderBytes + c.fileBytes);
     std::vector<BYTE> bits;
-    const camrelay::FrameRequest request = camrelay::ReadFrameRequest(file, bits);
+    camrelay::ExchangeFile exchange;
+    ASSERT_TRUE(exchange.Open(file));
+    const camrelay::FrameRequest request = exchange.ReadFrameRequest(bits);
     EXPECT_EQ(request.complete, c.complete);
     if (!c.complete) {
         EXPECT_EQ(bits.capacity(), 0u);
@@ -88,7 +90,9 @@ TEST_P(TextBoundTest, ACaptionLongerThanTheBoundIsMalformed)
     testing_support::TempDir dir;
     const std::string file = dir.File("0.tmp");
     WriteSparse(file, TextRequest("", c.length), camrelay::kTextHeaderBytes + c.fileBytes);
-    const camrelay::TextRequest request = camrelay::ReadTextRequest(file);
+    camrelay::ExchangeFile exchange;
+    ASSERT_TRUE(exchange.Open(file));
+    const camrelay::TextRequest request = exchange.ReadTextRequest();
     EXPECT_EQ(request.complete, c.complete);
     EXPECT_EQ(request.text.size(), c.complete ? size_t(c.length) + 1 : 0u);
 }

@@ -14,7 +14,8 @@ awk '/^### Signing seals/ { part = 1 } part && /^```sh$/ { on = 1; next } on && 
 [ -s "$work/block.sh" ] || fail "no sh block under Signing seals"
 
 cd "$work"
-head -c 300000 /dev/urandom >cam1.avi
+# A recording's first bytes (sealcheck seals RIFF AVI files), then noise.
+{ printf 'RIFF\0\0\0\0AVI '; head -c 300000 /dev/urandom; } >cam1.avi
 PATH="$build/bin:$PATH" SSH_AUTH_SOCK= sh -e block.sh >out.txt 2>err.txt || { cat out.txt err.txt; fail "the block failed"; }
 grep -qx "GOOD (station-1)	cam1.avi" out.txt || { cat out.txt err.txt; fail "sealcheck did not find station-1's signature GOOD"; }
 grep -q 'Good "quorin-seal" signature for station-1' err.txt out.txt || { cat out.txt err.txt; fail "ssh-keygen did not verify"; }

@@ -117,7 +117,7 @@ TEST_F(HostileFilesTest, AnotherUsersLinkIsNeitherSealedNorReadWhileTheUsersOwnL
     const std::string plain = MakeFile("recordings/e1.avi", 100);
     const Bytes notesBefore = ReadAll(notes);
 
-    EXPECT_EQ(Sealcheck({"--seal", dir.File("recordings/e*.avi")}), 1);
+    EXPECT_EQ(Sealcheck({"--seal", "--any-file", dir.File("recordings/e*.avi")}), 1);
     EXPECT_NE(out.str().find("FAILED\t" + planted + "\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("SEALED\t" + ownLink + "\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("SEALED\t" + plain + "\n"), std::string::npos) << out.str();
@@ -138,7 +138,7 @@ TEST_F(HostileFilesTest, PipesSocketsAndDevicesMatchedByAPatternAreRefusedAtOnce
     ASSERT_GE(listening, 0);
     ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
 
-    EXPECT_EQ(Sealcheck({"--seal", dir.File("odd/*.avi")}), 1);
+    EXPECT_EQ(Sealcheck({"--seal", "--any-file", dir.File("odd/*.avi")}), 1);
     for (const std::string& p : {pipe, socket, zero}) {
         EXPECT_NE(out.str().find("FAILED\t" + p + "\n"), std::string::npos) << out.str();
         // sealcheck reports the file layer's boxes on standard error, one line each.
@@ -359,7 +359,7 @@ TEST_F(HostileFilesTest, ATrailerThatCannotSurelyBeTakenOffIsLeftAndNamed)
     const std::string at = std::to_string(kLength + extra.size());
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ChangedText(path) + "\n\nA seal record was left at offset " + at + "."});
 
-    EXPECT_EQ(Sealcheck({"--seal", path}), 0);
+    EXPECT_EQ(Sealcheck({"--seal", "--any-file", path}), 0);
     EXPECT_EQ(out.str(), "SKIPPED\t" + path + "\n") << "the file ends in a seal that does not verify";
     EXPECT_EQ(Sealcheck({path}), 1);
     EXPECT_EQ(out.str(), "BAD\t" + path + "\n");

@@ -26,7 +26,7 @@ protected:
     {
         const std::string path = dir.File(name);
         fs::create_directories(fs::path(path).parent_path());
-        testing_support::WriteAll(path, testing_support::PatternBytes(size, seed));
+        testing_support::WriteAll(path, testing_support::RiffAviBytes(size, seed));
         return path;
     }
     std::string D() const { return dir.path().string(); }
@@ -224,7 +224,7 @@ TEST_F(SealcheckProgramTest, RecursiveTakesAviFilesAtAnyDepthAndFollowsNoLinks)
     fs::create_directory_symlink(dir.File("outside"), dir.File("top/linked"));
 
     const auto r = RunSealcheck({"-r", dir.File("top")});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1) << "unsealed files fail a check";
     EXPECT_EQ(r.out, "NONE\t" + a + "\nNONE\t" + b + "\nNONE\t" + c + "\n");
     const auto sealed = RunSealcheck({"--seal", "--recursive", dir.File("top/")});
     EXPECT_EQ(sealed.out, "SEALED\t" + a + "\nSEALED\t" + b + "\nSEALED\t" + c + "\n");
@@ -288,7 +288,7 @@ TEST_F(SealcheckProgramTest, AFullDiskNamesTheFileAndStopsTheRun)
     fs::create_directory(mnt);
     if (auto why = testing_support::MountTmpfs(mnt, 8192); !why.empty()) GTEST_SKIP() << why;
     for (const char* name : {"/f0.avi", "/f1.avi"})
-        testing_support::WriteAll(mnt + name, testing_support::PatternBytes(4096));
+        testing_support::WriteAll(mnt + name, testing_support::RiffAviBytes(4096));
     const auto r = RunSealcheck({"--seal", mnt + "/f0.avi", mnt + "/f1.avi"});
     testing_support::UnmountTmpfs(mnt);
     EXPECT_EQ(r.status, 1);
@@ -312,3 +312,77 @@ TEST_F(SealcheckProgramTest, APatternsMatchesComeInTheOrderTheShellListsThem)
     EXPECT_EQ(quoted.out, expanded.out);
     EXPECT_EQ(std::count(quoted.out.begin(), quoted.out.end(), '\n'), 8);
 }
+
+namespace {
+
+// A file without a seal fails a check, as a changed one does, unless the user says unsealed files
+// are fine; with --status too.
+TEST_F(SealcheckProgramTest, AnUnsealedFileFailsACheckUnlessUnsealedFilesAreFine)
+{
+    const std::string good = Make("rec/good.avi", 300), none = Make("rec/none.avi", 300), bad = Make("bad.avi", 300);
+    ASSERT_EQ(RunSealcheck({"--seal", good, bad}).status, 0);
+    auto bytes = testing_support::ReadAll(bad);
+    bytes[20] ^= 1;
+    testing_support::WriteAll(bad, bytes);
+    const std::string warnNone = "sealcheck: WARNING: 1 of 2 files is not GOOD: 1 NONE\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{good}, 0, "GOOD\t" + good + "\n", ""},
+        {{good, none}, 1, "GOOD\t" + good + "\nNONE\t" + none + "\n", warnNone},
+        {{"--status", good, none}, 1, "", ""},
+        {{"-r", "--status", dir.File("rec")}, 1, "", ""},
+        {{"--ignore-unsealed", good, none}, 0, "GOOD\t" + good + "\nNONE\t" + none + "\n", ""},
+        {{"--ignore-unsealed", "--status", "-r", dir.File("rec")}, 0, "", ""},
+        {{"--ignore-unsealed", "-q", good, none}, 0, "", ""},
+        {{"--ignore-unsealed", "--status", none, bad}, 1, "", ""},
+        {{"--ignore-unsealed", "--status", none, dir.File("missing.avi")}, 2, "", ""},
+    };
+    for (const Case& c : cases) {
+        const auto r = RunSealcheck(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
+}
+
+// Sealing takes RIFF AVI files only, so a seal never lands in a checksum list or a text that a
+// pattern happened to match; --any-file seals them all the same.
+TEST_F(SealcheckProgramTest, SealingTakesOnlyRiffAviFilesUnlessAnyFileIsGiven)
+{
+    const std::string avi = Make("cam.avi", 2000);
+    auto wave = testing_support::RiffAviBytes(2000);
+    std::copy_n("WAVE", 4, wave.begin() + 8);
+    testing_support::WriteAll(dir.File("sound.avi"), wave);
+    const std::string sums = dir.File("sums.sha256");
+    testing_support::Command list;
+    list.program = "/bin/sh";
+    list.argv = {"sh", "-c", "cd \"$0\" && sha256sum sound.avi > sums.sha256", D()};
+    ASSERT_EQ(testing_support::RunProgram(list).exitCode, 0);
+    const auto listed = testing_support::ReadAll(sums);
+    Make("short.avi", 11);
+
+    const auto r = RunSealcheck({"--seal", dir.File("*")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "SEALED\t" + avi + "\nFAILED\t" + dir.File("short.avi") + "\nFAILED\t" + dir.File("sound.avi") +
+                         "\nFAILED\t" + sums + "\n");
+    for (const std::string& name : {dir.File("short.avi"), dir.File("sound.avi"), sums})
+        EXPECT_NE(r.err.find("sealcheck: " + name + " is not a RIFF AVI file: without --any-file only recordings are sealed.\n"),
+                  std::string::npos)
+            << r.err;
+    EXPECT_EQ(testing_support::ReadAll(sums), listed);
+    EXPECT_EQ(fs::file_size(dir.File("sound.avi")), 2000u);
+
+    testing_support::Command check;
+    check.program = "/bin/sh";
+    check.argv = {"sh", "-c", "cd \"$0\" && sha256sum --status -c sums.sha256", D()};
+    EXPECT_EQ(testing_support::RunProgram(check).exitCode, 0) << "the checksum list still reads, and what it lists";
+
+    const auto any = RunSealcheck({"--seal", "--any-file", sums});
+    EXPECT_EQ(any.out, "SEALED\t" + sums + "\n");
+    EXPECT_EQ(fs::file_size(sums), listed.size() + 56);
+}
+
+}  // namespace

@@ -1,11 +1,14 @@
-// A power cut while the library records (see loop_disk.h): a finished recording is whole, and
-// one still open loses at most its last 2 seconds. Needs root; skipped otherwise.
+// A power cut while the library records (see loop_disk.h): a finished recording is whole, one
+// still open loses at most its last 2 seconds, also when its writer has gone quiet. Needs root;
+// skipped otherwise.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "tests/support/temp_dir.h"
 #include "tests/vfw/avi_check.h"
@@ -104,4 +107,43 @@ TEST(PowerCutTest, ClosedRecordingsAreWholeAndOpenOnesLoseAtMostTwoSeconds)
     const size_t frames = ProbePackets(open, "v").size();
     EXPECT_GE(frames, size_t(kKillAfter - kFramesPerTwoSeconds));
     EXPECT_LE(frames, size_t(kKillAfter));
+}
+
+// Frames written and then nothing more: the clock makes them durable, not the next write.
+TEST(PowerCutTest, ARecordingThatWentQuietIsMadeDurableOnTheClock)
+{
+    constexpr int kQuietFrames = 5;
+    testing_support::TempDir dir;
+    const std::string mountPoint = dir.File("disk");
+    LoopDisk disk(dir.File("disk.img"), mountPoint);
+    if (!disk.Ready()) GTEST_SKIP() << "no loop device with ext4 here: " << disk.Why();
+
+    int acks[2];
+    ASSERT_EQ(pipe(acks), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(acks[0]);
+        OpenFile f;
+        PAVISTREAM video = nullptr, text = nullptr;
+        Record(f, mountPoint + "/quiet.avi", video, text);
+        for (int n = 0; n < kQuietFrames; ++n) WriteFrameAndCaption(video, text, n);
+        const char done = 1;
+        if (write(acks[1], &done, 1) != 1) _exit(5);
+        for (;;) pause();
+    }
+    close(acks[1]);
+    char done = 0;
+    ASSERT_EQ(read(acks[0], &done, 1), 1);
+    close(acks[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // the promise's time
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+
+    const std::string kept = dir.File("kept");
+    ASSERT_TRUE(disk.KeptFiles(dir.File("copy.img"), dir.File("copy"), kept)) << disk.Why();
+    const std::string quiet = kept + "/quiet.avi";
+    ASSERT_TRUE(std::filesystem::exists(quiet)) << "the recording's folder entry is gone";
+    EXPECT_EQ(DecodeErrors(quiet), "");
+    EXPECT_EQ(ProbePackets(quiet, "v").size(), size_t(kQuietFrames));
 }

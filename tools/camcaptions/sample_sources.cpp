@@ -58,7 +58,7 @@ bool ReadStdIndexEntries(ReadOnlyFile& file, const Chunk& ix, const MoviList& mo
     if (longsPerEntry != 2 || indexType != vfw::AVI_INDEX_OF_CHUNKS || entriesInUse > room ||
         StreamOfSampleChunk(chunkId) != stream || baseOffset > movi.end)
         return false;
-    found.reserve(entriesInUse);
+    found.reserve(found.size() + entriesInUse);
     for (uint32_t i = 0; i < entriesInUse; ++i) {
         const uint8_t* e = file.Bytes(ix.dataStart + vfw::kStdIndexHeader + uint64_t(i) * kStdIndexEntryBytes,
                                       kStdIndexEntryBytes);
@@ -79,13 +79,16 @@ StreamSamples* FindStream(const std::vector<StreamSamples*>& streams, int stream
 
 }  // namespace
 
-bool AddFromStdIndex(ReadOnlyFile& file, const SuperIndexEntry& entry, const MoviList& movi, StreamSamples& samples)
+bool AddFromStdIndexes(ReadOnlyFile& file, const std::vector<SuperIndexEntry>& entries, const MoviList& movi,
+                       StreamSamples& samples)
 {
-    if (entry.offset < movi.riffBegin) return false;
-    const std::optional<Chunk> ix = ReadChunk(file, entry.offset, movi.riffEnd);
-    if (!ix || ix->cutShort || !IsStdIndexOf(ix->id, samples.Stream())) return false;
     Found found;
-    if (!ReadStdIndexEntries(file, *ix, movi, samples.Stream(), found)) return false;
+    for (const SuperIndexEntry& entry : entries) {
+        if (entry.offset < movi.riffBegin) return false;
+        const std::optional<Chunk> ix = ReadChunk(file, entry.offset, movi.riffEnd);
+        if (!ix || ix->cutShort || !IsStdIndexOf(ix->id, samples.Stream())) return false;
+        if (!ReadStdIndexEntries(file, *ix, movi, samples.Stream(), found)) return false;
+    }
     for (const auto& [offset, size] : found) samples.Add(offset, size);
     return true;
 }

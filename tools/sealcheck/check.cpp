@@ -63,32 +63,38 @@ Outcome CheckOne(const NamedFile& file, bool withSeal, const Work& work, size_t 
     return outcome;
 }
 
-// 2 for an ERROR, else 1 for a file that fails, else 0.
-int StatusOf(const Outcome& outcome, const SignatureCheck& signatures)
+// 2 for an ERROR, else 1 for a file that fails, else 0. A file without a seal fails a check as
+// a changed one does: nobody can tell it is the recording it claims to be.
+int StatusOf(const Outcome& outcome, bool ignoreUnsealed, const SignatureCheck& signatures)
 {
     if (outcome.word == "ERROR") return 2;
     if (outcome.word == "BAD" || outcome.word == "BAD SIGNATURE" || outcome.word == "UNKNOWN SIGNER") return 1;
+    if (outcome.word == "NONE" && !ignoreUnsealed) return 1;
     if (signatures.required && outcome.signer.empty()) return 1;
     return 0;
 }
 
 }  // namespace
 
-int CheckNamedFiles(const std::vector<NamedFile>& files, bool withSeals, const Work& work, Reporter& reporter,
-                    const SignatureCheck& signatures)
+int CheckNamedFiles(const std::vector<NamedFile>& files, bool withSeals, bool ignoreUnsealed, const Work& work,
+                    Reporter& reporter, const SignatureCheck& signatures)
 {
     std::vector<std::string> paths;
     for (const NamedFile& f : files) paths.push_back(f.path);
     const std::atomic<size_t> stopAt{SIZE_MAX};
+    BlockHelpers helpers;
+    Work shared = work;
+    shared.blockHelpers = &helpers;
     int status = 0;
     bool written = true;
     RunInOrder(
         TurnsOf(paths), files.size(), work.jobs,
-        [&](size_t i) { return CheckOne(files[i], withSeals, work, i, stopAt, signatures); },
+        [&](size_t i) { return CheckOne(files[i], withSeals, shared, i, stopAt, signatures); },
         [&](const Outcome& outcome) {
-            status = std::max(status, StatusOf(outcome, signatures));
+            status = std::max(status, StatusOf(outcome, ignoreUnsealed, signatures));
             return written = reporter.Report(outcome);
-        });
+        },
+        &helpers, work.helpers);
     return written ? status : 2;
 }
 

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -10,7 +12,7 @@ int main(int argc, char** argv)
 {
     // A closed pipe is a write error to report, not a silent end.
     std::signal(SIGPIPE, SIG_IGN);
-    int status = sealcheck::SealcheckMain(argc, argv, std::cin, std::cout, std::cerr);
+    int status = sealcheck::SealcheckMain(argc, argv, std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
     const bool written = bool(std::cout);  // else the failure is already reported
     if (std::fclose(stdout) != 0 && written) {
         std::fprintf(stderr, "sealcheck: cannot write the results to standard output: %s\n", std::strerror(errno));

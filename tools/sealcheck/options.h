@@ -14,10 +14,13 @@ struct SealcheckOptions {
     bool version = false;
     bool seal = false;
     bool force = false;
+    bool anyFile = false;         // sealing: not only RIFF AVI files
+    bool ignoreUnsealed = false;  // checking: a file without a seal is no failure
     bool json = false;
     bool recursive = false;
     bool nulSeparated = false;
     OutputForm form = OutputForm::kLines;
+    unsigned jobs = 1;     // files at once; 0: one per processor
     bool hasFileList = false;
     std::string fileList;  // "-" for standard input
     std::vector<std::string> files;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/sealcheck/format.h"
+#include "tools/sealcheck/progress.h"
 
 namespace sealcheck {
 namespace {
@@ -26,7 +27,8 @@ Reporter::Reporter(const SealcheckOptions& options, std::ostream& out, std::ostr
 
 bool Reporter::Good(const Outcome& outcome) const
 {
-    return outcome.word == (m_options.seal ? "SEALED" : "GOOD");
+    if (m_options.seal) return outcome.word == "SEALED";
+    return outcome.word == "GOOD" || (m_options.ignoreUnsealed && outcome.word == "NONE");
 }
 
 std::string Reporter::Line(const Outcome& o) const
@@ -58,6 +60,8 @@ bool Reporter::Report(const Outcome& outcome)
         else ++it->second;
     }
     if (m_options.form == OutputForm::kStatus) return true;
+    std::unique_lock<std::mutex> quiet;
+    if (m_progress) quiet = m_progress->Quiet();
     // Standard error is tied to standard output: writing a problem may flush the results.
     errno = 0;
     if (!outcome.error.empty()) Problem(outcome.error);

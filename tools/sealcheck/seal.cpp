@@ -82,14 +82,18 @@ int SealNamedFiles(const std::vector<NamedFile>& files, bool force, bool anyFile
 {
     std::vector<std::string> paths;
     for (const NamedFile& f : files) paths.push_back(f.path);
-    Sealing sealing(files, force, anyFile, work, signer);
+    BlockHelpers helpers;
+    Work shared = work;
+    shared.blockHelpers = &helpers;
+    Sealing sealing(files, force, anyFile, shared, signer);
     bool failed = false, written = true;
     RunInOrder(
         TurnsOf(paths), files.size(), work.jobs, [&](size_t i) { return sealing.SealOne(i); },
         [&](const Outcome& outcome) {
             failed = failed || outcome.word == "FAILED" || outcome.word == "ABORTED";
             return written = reporter.Report(outcome);
-        });
+        },
+        &helpers, work.helpers);
     return failed || !written ? 1 : 0;
 }
 

@@ -1,15 +1,22 @@
 #include "tools/sealcheck/sealcheck.h"
 
+#include <sched.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <optional>
+#include <thread>
 #include <variant>
 
 #include "seal/signing/signing_setting.h"
 #include "tools/sealcheck/format.h"
 #include "tools/sealcheck/options.h"
 #include "tools/sealcheck/paths.h"
+#include "tools/sealcheck/progress.h"
 #include "tools/sealcheck/report.h"
 #include "tools/sealcheck/work.h"
 
@@ -17,6 +24,42 @@ namespace sealcheck {
 namespace {
 
 constexpr int kExitUsage = 2;
+// Reads of 1 MiB: larger ones read no faster from the page cache (seal_bench measures it), smaller
+// ones cost more system calls.
+constexpr size_t kBlockSize = size_t(1) << 20;
+// Threads that read one large file side by side: past four, memory is the limit, not the CRC.
+constexpr unsigned kThreadsForOneFile = 4;
+
+unsigned Processors()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return unsigned(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Files one after the other by default, as other checksum tools go: a recordings disk that spins
+// is read fastest one file at a time. Helpers read each large file's blocks side by side with
+// the thread working on it; job threads out of files help too.
+Work WorkFor(const SealcheckOptions& o)
+{
+    const unsigned processors = Processors();
+    Work work;
+    work.jobs = o.jobs ? o.jobs : processors;
+    const unsigned threads = std::min(processors, kThreadsForOneFile);
+    work.helpers = threads > work.jobs ? threads - work.jobs : 0;
+    work.blockSize = kBlockSize;
+    return work;
+}
+
+uint64_t TotalSize(const std::vector<NamedFile>& files)
+{
+    uint64_t total = 0;
+    for (const NamedFile& f : files) {
+        struct stat st;
+        if (f.error.empty() && ::stat(f.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) total += uint64_t(st.st_size);
+    }
+    return total;
+}
 
 // Arguments first, then the list's paths, taken as they are.
 bool CollectFiles(const SealcheckOptions& o, std::istream& in, std::ostream& err, std::vector<NamedFile>& files)
@@ -82,7 +125,8 @@ bool LoadSigners(const SealcheckOptions& o, std::ostream& err, seal_signature::L
 
 }  // namespace
 
-int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err)
+int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
+                  bool errIsTerminal)
 {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto parsed = ParseSealcheckOptions(args);
@@ -108,9 +152,19 @@ int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostr
     SignatureCheck signatures;
     if (!o.allowedSigners.empty()) signatures = {&allowed.list, o.requireSignature, std::time(nullptr)};
     Reporter reporter(o, out, err);
-    const Work work;
-    int status = o.seal ? SealNamedFiles(files, o.force, true, work, reporter, signer.signer.get())
-                        : CheckNamedFiles(files, o.json, work, reporter, signatures);
+    Work work = WorkFor(o);
+    int status = 0;
+    {
+        std::optional<Progress> progress;
+        if (errIsTerminal && o.form == OutputForm::kLines) {
+            progress.emplace(err, TotalSize(files), Progress::Timing{});
+            work.bytesDone = &progress->Done();
+            reporter.SetProgress(&*progress);
+        }
+        status = o.seal ? SealNamedFiles(files, o.force, o.anyFile, work, reporter, signer.signer.get())
+                        : CheckNamedFiles(files, o.json, o.ignoreUnsealed, work, reporter, signatures);
+        reporter.SetProgress(nullptr);
+    }
     if (!reporter.FinishOutput()) return o.seal ? 1 : 2;
     reporter.Summary();
     return status;

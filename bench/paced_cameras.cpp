@@ -1,0 +1,246 @@
+#include "bench/paced_cameras.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "bench/camera_scene.h"
+#include "camrelay/client.h"
+#include "platform/win32/window_transport.h"
+
+namespace bench {
+namespace {
+
+constexpr int kCameras = 32;
+constexpr auto kPeriod = std::chrono::milliseconds(100);  // 10 frames per second
+constexpr int kTimeoutMs = 120000;                         // a stalled service is measured, not given up on
+constexpr unsigned kWmClose = 0x0010;
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void Fail(const std::string& why)
+{
+    std::fprintf(stderr, "export_bench: %s\n", why.c_str());
+    std::exit(1);
+}
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// utime + stime of a live process and all its threads, in seconds.
+double ProcessCpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) Fail("cannot read Camrelay's CPU time");
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; fields >> field && i <= 15; ++i)
+        if (i >= 14) ticks += std::stod(field);
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// Camrelay in the station folder, its boxes into a file there; under strace when its syncs are
+// to be slowed (-D keeps the program the child, so its pid is the one forked).
+pid_t Start(const PacedRun& run)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const int log = ::open((run.station + "/boxes.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (log < 0 || ::dup2(log, STDERR_FILENO) < 0 || ::chdir(run.station.c_str()) != 0) ::_exit(126);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const char* program = run.program.c_str();
+    if (run.slowSyncs)
+        ::execlp("strace", "strace", "-D", "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-e",
+                 "trace=fsync,fdatasync,sync_file_range", "-e",
+                 "inject=fsync,fdatasync,sync_file_range:delay_enter=500000", "--", program, static_cast<char*>(nullptr));
+    else
+        ::execl(program, program, static_cast<char*>(nullptr));
+    ::_exit(127);
+}
+
+std::optional<win32::WindowAddress> WaitForWindow()
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (auto found = win32::FindWindowByCaption("Camrelay")) return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+struct Controller {
+    std::vector<double> roundTripsMs;
+    std::vector<double> startedAt;  // seconds after the first period
+    double cpuSeconds = 0;
+    int frames = 0;
+    int dropped = 0;
+    std::string error;
+};
+
+// A one-shot gate the controllers wait at until the main thread opens it.
+class Gate {
+public:
+    void Open()
+    {
+        std::lock_guard lock(m_lock);
+        m_open = true;
+        m_cv.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock lock(m_lock);
+        m_cv.wait(lock, [&] { return m_open; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_open = false;
+};
+
+void SleepUntil(Clock::time_point at)
+{
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+    const timespec t{time_t(ns / 1000000000), long(ns % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
+}
+
+// One camera's controller: a frame prepared ahead of each period, sent at the period's tick.
+void Pace(const PacedRun& run, int cam, Gate& opened, std::atomic<int>& ready, const Clock::time_point& start,
+          Controller& out)
+{
+    camrelay::Options options;
+    options.timeoutMs = kTimeoutMs;
+    camrelay::Client client(run.station, options);
+    const std::string avi = run.recordings + "/" + run.tag + "-cam" + std::to_string(cam) + ".avi";
+    if (camrelay::Result r = client.Open(cam, avi); !r) out.error = "open: " + r.message;
+    const CameraScene scene(cam);
+    std::vector<uint8_t> image(CameraScene::kImageBytes);
+    ++ready;
+    opened.Wait();
+    if (!out.error.empty()) return;
+    const auto phase = run.aligned ? Clock::duration(0) : kPeriod * cam / kCameras;
+    const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(run.seconds));
+    for (int k = 0;; ++k) {
+        const auto tick = start + kPeriod * k + phase;
+        if (tick >= end) break;
+        if (Clock::now() > tick + kPeriod) {  // still out when this period ended: its frame is lost
+            ++out.dropped;
+            continue;
+        }
+        scene.BottomUp(k, image.data());
+        SleepUntil(tick);
+        const double cpu0 = ThreadCpuSeconds();
+        const auto sent = Clock::now();
+        const camrelay::Result r = client.WriteFrame(cam, image.data(), image.size());
+        const auto answered = Clock::now();
+        out.cpuSeconds += ThreadCpuSeconds() - cpu0;
+        if (!r || r.bytesStored <= 0) {
+            out.error = "frame " + std::to_string(k) + ": " + (r ? "nothing stored" : r.message);
+            return;
+        }
+        ++out.frames;
+        out.roundTripsMs.push_back(std::chrono::duration<double, std::milli>(answered - sent).count());
+        out.startedAt.push_back(std::chrono::duration<double>(sent - start).count());
+    }
+}
+
+}  // namespace
+
+PacedFigures RunPaced(const PacedRun& run)
+{
+    const pid_t pid = Start(run);
+    const auto window = WaitForWindow();
+    if (!window) Fail("Camrelay did not come up (see " + run.station + "/boxes.txt)");
+    std::vector<Controller> controllers(kCameras);
+    std::vector<std::thread> threads;
+    Gate opened;
+    std::atomic<int> ready{0};
+    Clock::time_point start;
+    for (int cam = 0; cam < kCameras; ++cam)
+        threads.emplace_back(Pace, std::cref(run), cam, std::ref(opened), std::ref(ready), std::cref(start),
+                             std::ref(controllers[size_t(cam)]));
+    while (ready < kCameras) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double cpuBefore = ProcessCpuSeconds(pid);
+    start = Clock::now() + std::chrono::milliseconds(200);
+    opened.Open();
+    for (std::thread& t : threads) t.join();
+    const double cpuAfter = ProcessCpuSeconds(pid);
+
+    PacedFigures f;
+    double controllerCpu = 0;
+    double worst = -1;
+    for (int cam = 0; cam < kCameras; ++cam) {
+        const Controller& c = controllers[size_t(cam)];
+        if (!c.error.empty()) Fail("camera " + std::to_string(cam) + ": " + c.error);
+        f.frames += c.frames;
+        f.dropped += c.dropped;
+        controllerCpu += c.cpuSeconds;
+        for (size_t i = 0; i < c.roundTripsMs.size(); ++i) {
+            f.roundTripsMs.push_back(c.roundTripsMs[i]);
+            if (c.roundTripsMs[i] > worst) {
+                worst = c.roundTripsMs[i];
+                f.worstAtSecond = c.startedAt[i];
+                f.worstCamera = cam;
+            }
+        }
+    }
+    if (f.frames == 0) Fail("no frame was stored");
+    f.camrelayCpuPerFrameUs = (cpuAfter - cpuBefore) / f.frames * 1e6;
+    f.controllerCpuPerRequestUs = controllerCpu / f.frames * 1e6;
+
+    camrelay::Options options;
+    options.timeoutMs = kTimeoutMs;
+    camrelay::Client closer(run.station, options);
+    for (int cam = 0; cam < kCameras; ++cam)
+        if (camrelay::Result r = closer.Close(cam); !r) Fail("close: " + r.message);
+    LRESULT ignored = 0;
+    std::string error;
+    if (!win32::SendWindowMessage(*window, {kWmClose, 0, 0}, &ignored, kTimeoutMs, &error))
+        Fail("WM_CLOSE: " + error);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("Camrelay did not end cleanly");
+    return f;
+}
+
+double WriteOnceCpuUs(const std::string& station, int writes)
+{
+    const std::string path = station + "/write-once.tmp";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) Fail("cannot write " + path);
+    std::vector<uint8_t> request(camrelay::frame_header::kSize + CameraScene::kImageBytes, 0x80);
+    double cpu = 0;
+    for (int i = 0; i < writes; ++i) {
+        // As a result leaves it: 4 bytes.
+        if (::ftruncate(fd, 4) != 0) Fail("cannot cut " + path);
+        const double cpu0 = ThreadCpuSeconds();
+        const bool whole = ::pwrite(fd, request.data(), request.size(), 0) == ssize_t(request.size());
+        cpu += ThreadCpuSeconds() - cpu0;
+        if (!whole) Fail("short write on " + path);
+    }
+    ::close(fd);
+    ::unlink(path.c_str());
+    return cpu / writes * 1e6;
+}
+
+}  // namespace bench
