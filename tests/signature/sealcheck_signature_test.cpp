@@ -29,11 +29,12 @@ public:
         WriteText(allowed, AllowedLine(station, "station-1") + "\n");
     }
 
+    // A recording's first bytes (sealcheck seals RIFF AVI files), then `size` pattern bytes.
     std::string Recording(const std::string& name, size_t size = 200000, unsigned seed = 5)
     {
         const std::string path = dir.File(name);
         const auto bytes = testing_support::PatternBytes(size, seed);
-        WriteText(path, std::string(bytes.begin(), bytes.end()));
+        WriteText(path, std::string("RIFF\0\0\0\0AVI ", 12) + std::string(bytes.begin(), bytes.end()));
         return path;
     }
 
@@ -56,7 +57,7 @@ public:
 
 TEST_F(SealcheckSignatureTest, WhatItSignsVerifiesWithSshKeygenAndWithSealcheck)
 {
-    const std::string a = Recording("cam1.avi"), b = Recording("cam2.avi", 8, 6);
+    const std::string a = Recording("cam1.avi"), b = Recording("cam2.avi", 0, 6);
     const auto sealed = Sealcheck({"--seal", "--sign-key", station.privatePath, a, b});
     EXPECT_EQ(sealed.exitCode, 0) << sealed.err;
     EXPECT_EQ(sealed.out, "SEALED\t" + a + "\nSEALED\t" + b + "\n");
@@ -174,13 +175,14 @@ const CheckCase kCheckCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SealcheckCheckTest, ::testing::ValuesIn(kCheckCases), NamedCase<CheckCase>);
 
-TEST_F(SealcheckSignatureTest, AFileWithoutASealIsNoneAndFailsOnlyWhereSignaturesAreRequired)
+TEST_F(SealcheckSignatureTest, AFileWithoutASealIsNoneAndPassesOnlyWhenUnsealedFilesAndUnsignedOnesMay)
 {
     const std::string path = Recording("cam1.avi");
     const auto checked = Sealcheck({"--allowed-signers", allowed, path});
     EXPECT_EQ(checked.out, "NONE\t" + path + "\n");
-    EXPECT_EQ(checked.exitCode, 0);
-    EXPECT_EQ(Sealcheck({"--allowed-signers", allowed, "--require-signature", path}).exitCode, 1);
+    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_EQ(Sealcheck({"--allowed-signers", allowed, "--ignore-unsealed", path}).exitCode, 0);
+    EXPECT_EQ(Sealcheck({"--allowed-signers", allowed, "--ignore-unsealed", "--require-signature", path}).exitCode, 1);
 }
 
 TEST_F(SealcheckSignatureTest, TheAgentsKeysSignByOrderOrAsNamed)
