@@ -6,6 +6,7 @@
 #include "seal/signature/signature_file.h"
 #include "seal/signature/sshsig.h"
 #include "seal/signature/verify.h"
+#include "seal/signing/digest_consumer.h"
 
 namespace seal_signing {
 namespace {
@@ -14,21 +15,6 @@ using seal_signature::SshSignature;
 
 constexpr size_t kWholeFileReads = 1 << 20;
 
-class DigestConsumer final : public seal::BlockConsumer {
-public:
-    explicit DigestConsumer(seal_signature::HashAlgorithm algorithm) : m_digest(algorithm) {}
-    void Consume(std::span<const BYTE> bytes) override
-    {
-        m_digest.Update(bytes.data(), bytes.size());
-        m_bytes += bytes.size();
-    }
-    uint64_t Bytes() const { return m_bytes; }
-    seal_signature::DigestValue Finish() { return m_digest.Finish(); }
-
-private:
-    seal_signature::SealDigest m_digest;
-    uint64_t m_bytes = 0;
-};
 
 // A file without a seal was not read by the check: its signature still says what the file was
 // when it was signed, so it is read here for the digest. False when it could not be read whole.

@@ -5,28 +5,13 @@
 #include "seal/signature/seal_digest.h"
 #include "seal/signature/signature_file.h"
 #include "seal/signature/sshsig.h"
+#include "seal/signing/digest_consumer.h"
 
 namespace seal_signing {
 namespace {
 
 using seal_signature::SignatureError;
 using seal_signature::SignatureFailure;
-
-// The digest of the sealing read: every byte of the file, the new trailer last.
-class DigestConsumer final : public seal::BlockConsumer {
-public:
-    void Consume(std::span<const BYTE> bytes) override
-    {
-        m_digest.Update(bytes.data(), bytes.size());
-        m_bytes += bytes.size();
-    }
-    uint64_t Bytes() const { return m_bytes; }
-    seal_signature::DigestValue Finish() { return m_digest.Finish(); }
-
-private:
-    seal_signature::SealDigest m_digest{seal_signature::kSigningHash};
-    uint64_t m_bytes = 0;
-};
 
 class SignatureAfterTrailer final : public seal::AfterTrailer {
 public:
@@ -67,7 +52,7 @@ SignedSealOutcome SealAndSign(const std::string& path, seal::SealOptions options
         result.outcome = seal::Seal(path, options);
         return result;
     }
-    DigestConsumer digest;
+    DigestConsumer digest(seal_signature::kSigningHash);
     SignatureAfterTrailer after(*signer, digest);
     options.consumers.push_back(&digest);
     options.afterTrailer = &after;

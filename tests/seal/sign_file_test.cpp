@@ -93,12 +93,8 @@ TEST_F(SignFileTest, ASignatureThatCannotBeWrittenLeavesTheFileSealedButUnsigned
 
 TEST_F(SignFileTest, AnAgentThatRefusesLeavesTheFileSealedButUnsignedAndStopsTheJob)
 {
-    const std::string deny = dir.File("deny");
-    WriteText(deny, "#!/bin/sh\nexit 1\n");
-    ::chmod(deny.c_str(), 0700);
-    SshAgent agent(dir, deny);
-    ASSERT_TRUE(agent.Running());
-    ASSERT_TRUE(agent.Add(station.privatePath, {"-c"}));
+    const auto refusing = RefusingAgent(dir, station.privatePath);
+    const SshAgent& agent = *refusing;
     ::setenv("SSH_AUTH_SOCK", agent.Socket().c_str(), 1);
     doc.m_strSignKey = "agent";
     const std::string path = MakeFile("f.avi", 5000);

@@ -120,14 +120,8 @@ TEST_F(AgentTest, AnAgentWithoutEd25519KeysSaysSo)
 
 TEST_F(AgentTest, AnAgentThatRefusesGivesNoSignature)
 {
-    // A key added with -c needs its user's confirmation for each use; the askpass says no.
-    const std::string deny = dir.File("deny");
-    WriteText(deny, "#!/bin/sh\nexit 1\n");
-    ::chmod(deny.c_str(), 0700);
-    SshAgent agent(dir, deny);
-    ASSERT_TRUE(agent.Running());
-    ASSERT_TRUE(agent.Add(station.privatePath, {"-c"}));
-    AgentConnection connection = Connect(agent.Socket());
+    const auto agent = RefusingAgent(dir, station.privatePath);
+    AgentConnection connection = Connect(agent->Socket());
     ASSERT_TRUE(connection.signer) << Describe(connection.error);
     const ArmoredSignature armored = SignDigest(*connection.signer, kSealNamespace, SomeDigest());
     EXPECT_TRUE(armored.text.empty());

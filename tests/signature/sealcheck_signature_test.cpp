@@ -204,12 +204,8 @@ TEST_F(SealcheckSignatureTest, TheAgentsKeysSignByOrderOrAsNamed)
 
 TEST_F(SealcheckSignatureTest, AnAgentThatRefusesLeavesTheFileSealedButUnsignedAndStopsTheRun)
 {
-    const std::string deny = dir.File("deny");
-    WriteText(deny, "#!/bin/sh\nexit 1\n");
-    ::chmod(deny.c_str(), 0700);
-    SshAgent agent(dir, deny);
-    ASSERT_TRUE(agent.Running());
-    ASSERT_TRUE(agent.Add(station.privatePath, {"-c"}));
+    const auto refusing = RefusingAgent(dir, station.privatePath);
+    const SshAgent& agent = *refusing;
     const std::string a = Recording("a.avi"), b = Recording("b.avi", 1000, 9);
     const std::string bBefore = ReadText(b);
     const auto sealed = Sealcheck({"--seal", "--sign-agent", a, b}, agent.Socket());

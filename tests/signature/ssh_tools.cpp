@@ -151,4 +151,15 @@ void SshAgent::Kill()
     m_running = false;
 }
 
+std::unique_ptr<SshAgent> RefusingAgent(const testing_support::TempDir& dir, const std::string& key)
+{
+    const std::string deny = dir.File("deny");
+    WriteText(deny, "#!/bin/sh\nexit 1\n");
+    ::chmod(deny.c_str(), 0700);
+    auto agent = std::make_unique<SshAgent>(dir, deny);
+    EXPECT_TRUE(agent->Running());
+    EXPECT_TRUE(agent->Add(key, {"-c"}));
+    return agent;
+}
+
 }  // namespace signature_testing

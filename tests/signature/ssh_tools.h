@@ -74,4 +74,8 @@ private:
     bool m_running = false;
 };
 
+// An agent that holds `key` but refuses every signature with it: the key was added with -c (each
+// use wants its user's confirmation), and the askpass that asks says no.
+std::unique_ptr<SshAgent> RefusingAgent(const testing_support::TempDir& dir, const std::string& key);
+
 }  // namespace signature_testing
