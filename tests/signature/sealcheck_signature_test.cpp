@@ -202,6 +202,23 @@ TEST_F(SealcheckSignatureTest, TheAgentsKeysSignByOrderOrAsNamed)
     EXPECT_EQ(checked.exitCode, 1);
 }
 
+TEST_F(SealcheckSignatureTest, FilesSealedSideBySideShareTheOneAgentConnection)
+{
+    SshAgent agent(dir);
+    ASSERT_TRUE(agent.Running());
+    ASSERT_TRUE(agent.Add(station.privatePath));
+    std::vector<std::string> args = {"-j4", "--seal", "--sign-agent"};
+    std::string expected;
+    for (int i = 0; i < 8; ++i) {
+        args.push_back(Recording("cam" + std::to_string(i) + ".avi", 500000, unsigned(i)));
+        expected += "SEALED\t" + args.back() + "\n";
+    }
+    const auto sealed = Sealcheck(args, agent.Socket());
+    EXPECT_EQ(sealed.exitCode, 0) << sealed.err;
+    EXPECT_EQ(sealed.out, expected);
+    for (size_t i = 3; i < args.size(); ++i) EXPECT_TRUE(SshPasses(args[i])) << args[i];
+}
+
 TEST_F(SealcheckSignatureTest, AnAgentThatRefusesLeavesTheFileSealedButUnsignedAndStopsTheRun)
 {
     const auto refusing = RefusingAgent(dir, station.privatePath);
