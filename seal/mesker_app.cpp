@@ -15,6 +15,7 @@
 #include "seal/mesker_resources.h"
 #include "seal/mesker_view.h"
 #include "seal/resource.h"
+#include "seal/run_outcomes.h"
 
 BEGIN_MESSAGE_MAP(CMeskerApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
@@ -43,6 +44,12 @@ CMeskerApp::CMeskerApp()
 BOOL CMeskerApp::OnIdle(LONG lCount)
 {
     return CWinApp::OnIdle(lCount);
+}
+
+int CMeskerApp::ExitInstance()
+{
+    const int code = CWinApp::ExitInstance();
+    return code != 0 ? code : seal::SessionExitStatus();
 }
 
 void CMeskerApp::OnAppAbout()

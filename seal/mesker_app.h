@@ -16,6 +16,9 @@ public:
 
     BOOL InitInstance() override;
     BOOL OnIdle(LONG lCount) override;
+    // What the last run of each job came to (seal/run_outcomes.h), unless the framework ends
+    // with a code of its own.
+    int ExitInstance() override;
 
     // The single-instance marker, held for the life of the process.
     std::unique_ptr<win32::NamedEvent> m_hInstanceEvent;

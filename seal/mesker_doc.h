@@ -25,6 +25,7 @@ class CMeskerDoc : public CDocument {
     DECLARE_MESSAGE_MAP()
 public:
     CMeskerDoc() = default;
+    ~CMeskerDoc() override;  // its last run still counts for the exit status
 
     void Serialize(CArchive& ar) override;
     BOOL OnNewDocument() override;

@@ -17,6 +17,47 @@ namespace {
 constexpr uint64_t kSideBySideBlocks = 4;
 constexpr size_t kSmallestBuffer = 4096;
 
+// A read buffer of at least `size` bytes: this thread's own, kept from one file to the next (a
+// tool reads thousands of files, and a fresh buffer of their size is a fresh mapping each time),
+// or a fresh one where a read runs inside another (a handler the pass's message check ran).
+class ThreadBuffer {
+public:
+    explicit ThreadBuffer(size_t size)
+    {
+        Kept& kept = KeptBuffer();
+        if (kept.lent) {
+            m_own = std::make_unique<BlockBuffer>(size);
+            m_buffer = m_own.get();
+            return;
+        }
+        if (!kept.buffer || kept.buffer->size() < size) kept.buffer = std::make_unique<BlockBuffer>(size);
+        kept.lent = true;
+        m_buffer = kept.buffer.get();
+    }
+    ~ThreadBuffer()
+    {
+        if (!m_own) KeptBuffer().lent = false;
+    }
+    ThreadBuffer(const ThreadBuffer&) = delete;
+    ThreadBuffer& operator=(const ThreadBuffer&) = delete;
+
+    BYTE* data() const { return m_buffer->data(); }
+
+private:
+    struct Kept {
+        std::unique_ptr<BlockBuffer> buffer;
+        bool lent = false;
+    };
+    static Kept& KeptBuffer()
+    {
+        thread_local Kept kept;
+        return kept;
+    }
+
+    std::unique_ptr<BlockBuffer> m_own;
+    BlockBuffer* m_buffer = nullptr;
+};
+
 class FileOf : public ReadFile {
 public:
     explicit FileOf(int fd) : m_fd(fd) {}
@@ -40,7 +81,7 @@ ContentRead InOrder(int fd, uint64_t length, uint64_t limit, Reading& reading, C
 {
     const uint64_t expected = std::min(limit, length);
     const size_t size = std::max(kSmallestBuffer, size_t(std::min<uint64_t>(reading.BlockSize(), expected)));
-    BlockBuffer buffer(size);
+    const ThreadBuffer buffer(size);
     const FileOf file(fd);
     ContentRead read;
     size_t have = 0, used = 0;
@@ -73,14 +114,6 @@ ContentRead InOrder(int fd, uint64_t length, uint64_t limit, Reading& reading, C
     }
     read.stopped = true;
     return read;
-}
-
-// The buffer of this thread's side-by-side reads, kept from one file to the next.
-BlockBuffer& ThreadBuffer(size_t size)
-{
-    thread_local std::unique_ptr<BlockBuffer> buffer;
-    if (!buffer || buffer->size() != size) buffer = std::make_unique<BlockBuffer>(size);
-    return *buffer;
 }
 
 // Blocks of `total` bytes from offset 0, each read and summed by whichever thread takes it next,
@@ -126,7 +159,7 @@ private:
             return;
         }
         try {
-            BlockBuffer& buffer = ThreadBuffer(m_block);
+            const ThreadBuffer buffer(m_block);
             const size_t want = size_t(BlockLength(i));
             const ssize_t n = ReadAt(m_fd, buffer.data(), want, uint64_t(i) * m_block);
             if (n < 0) {

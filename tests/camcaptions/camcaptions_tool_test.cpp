@@ -11,6 +11,7 @@
 
 #include "tests/camcaptions/caption_check.h"
 #include "tests/camcaptions/recordings.h"
+#include "tests/support/shared_station.h"
 #include "tests/support/temp_dir.h"
 
 using namespace camcaptions_test;
@@ -364,3 +365,22 @@ TEST(CamcaptionsUsageTest, UsageErrorsAreOneLineAndAPointerToHelp)
     EXPECT_EQ(help.out.rfind("Usage: camcaptions", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("mpv --sub-file="), std::string::npos);
 }
+
+class CamcaptionsSharedFolderTest : public testing::TestWithParam<testing_support::Planter> {};
+
+TEST_P(CamcaptionsSharedFolderTest, ARecordingBehindAFolderReplacedByAnotherUsersLinkIsNotRead)
+{
+    testing_support::SharedStation station;
+    RecordAsCamrelay(station.Private("cam1.avi"), Session());
+    ASSERT_EQ(RunCamcaptions({station.Private("cam1.avi")}).exitCode, 0);
+    if (auto why = station.ReplaceDay1ByLink(GetParam()); !why.empty()) GTEST_SKIP() << why;
+    const std::string through = station.Share("day1/cam1.avi");
+    const auto r = RunCamcaptions({through});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "camcaptions: " + through + ": cannot open: Permission denied\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Planters, CamcaptionsSharedFolderTest,
+                         testing::Values(testing_support::Planter::kChildAsOtherUser,
+                                         testing_support::Planter::kLinkGivenToOtherUser));

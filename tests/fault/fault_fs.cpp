@@ -5,6 +5,8 @@
 #include <limits.h>
 #include <stdarg.h>
 #include <stdlib.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -55,6 +57,21 @@ void Track(int fd, const char* path)
     if (fd < 0) return;
     std::lock_guard g(S().lock);
     if (S().armed && Below(path)) S().tracked.insert(fd);
+}
+
+// The name that `path`, taken from the folder open as `folder`, has from the root.
+std::string FromFolder(int folder, const char* path)
+{
+    if (!path || path[0] == '/' || folder == AT_FDCWD) return path ? path : "";
+    char name[PATH_MAX];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), name, sizeof name - 1);
+    return n < 0 ? std::string(path) : std::string(name, size_t(n)) + "/" + path;
+}
+
+// Descriptors of folders on the way (O_PATH) move no data.
+void TrackAt(int fd, int folder, const char* path, int flags)
+{
+    if (fd >= 0 && !(flags & O_PATH)) Track(fd, FromFolder(folder, path).c_str());
 }
 
 enum class Verdict { kPass, kFail, kShort };
@@ -170,6 +187,49 @@ int open64(const char* path, int flags, ...)
     const int fd = real(path, flags, mode);
     fault_fs::Track(fd, path);
     return fd;
+}
+
+int openat(int folder, const char* path, int flags, ...)
+{
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0;
+    va_end(ap);
+    static auto real = fault_fs::Real<int (*)(int, const char*, int, ...)>("openat");
+    const int fd = real(folder, path, flags, mode);
+    fault_fs::TrackAt(fd, folder, path, flags);
+    return fd;
+}
+
+int openat64(int folder, const char* path, int flags, ...)
+{
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0;
+    va_end(ap);
+    static auto real = fault_fs::Real<int (*)(int, const char*, int, ...)>("openat64");
+    const int fd = real(folder, path, flags, mode);
+    fault_fs::TrackAt(fd, folder, path, flags);
+    return fd;
+}
+
+// openat2 has no wrapper in the C library: it is reached through syscall().
+long syscall(long number, ...)
+{
+    va_list ap;
+    va_start(ap, number);
+    long a[6];
+    for (long& arg : a) arg = va_arg(ap, long);
+    va_end(ap);
+    static auto real = fault_fs::Real<long (*)(long, ...)>("syscall");
+    const long result = real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+    if (number == SYS_openat2 && result >= 0) {
+        const int saved = errno;
+        const auto* how = reinterpret_cast<const open_how*>(a[2]);
+        fault_fs::TrackAt(int(result), int(a[0]), reinterpret_cast<const char*>(a[1]), int(how->flags));
+        errno = saved;
+    }
+    return result;
 }
 
 ssize_t read(int fd, void* buf, size_t n)

@@ -50,8 +50,9 @@ includes() {
 }
 export PATH="$build/bin:$PATH"
 expect "--files-from=" sealcheck --fi
-includes "--files-from= --force --help --json --null --quiet --recursive --seal --status --version" sealcheck --
-includes "-0 -q -r --seal" sealcheck -
+includes "--any-file --files-from= --force --help --ignore-unsealed --jobs= --json --null --quiet --recursive --seal --status --version" sealcheck --
+expect "" sealcheck -j ""
+includes "-0 -j -q -r --seal" sealcheck -
 expect "- B.AVI a.avi clips notes.txt" sealcheck --files-from ""
 expect "B.AVI a.avi clips notes.txt" sealcheck --seal ""
 includes "--json --srt --vtt" camcaptions --

@@ -11,6 +11,7 @@
 #include "framework/file.h"
 #include "tests/sealcheck/sealcheck_process.h"
 #include "tests/support/other_process.h"
+#include "tests/support/shared_station.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmpfs.h"
 
@@ -386,3 +387,47 @@ TEST_F(SealcheckProgramTest, SealingTakesOnlyRiffAviFilesUnlessAnyFileIsGiven)
 }
 
 }  // namespace
+
+namespace {
+
+class SealcheckSharedFolderTest : public testing::TestWithParam<testing_support::Planter> {};
+
+}  // namespace
+
+// Every way sealcheck takes a name: as named, by a pattern, by -r, from a list.
+TEST_P(SealcheckSharedFolderTest, AFolderReplacedByAnotherUsersLinkIsReachedByNoWayIn)
+{
+    testing_support::SharedStation station;
+    const std::string day = station.Private("day.avi");
+    testing_support::WriteAll(day, testing_support::PatternBytes(300));
+    const auto before = testing_support::ReadAll(day);
+    if (auto why = station.ReplaceDay1ByLink(GetParam()); !why.empty()) GTEST_SKIP() << why;
+    const std::string through = station.Share("day1/day.avi");
+    testing_support::WriteAll(station.dir.File("list"), std::vector<unsigned char>(through.begin(), through.end()));
+
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string said;  // on standard error
+    } ways[] = {
+        {{"--seal", through}, "", "Access to " + through + " was denied."},
+        {{through}, "", "Access to " + through + " was denied."},
+        {{"--seal", station.Share("day1/*.avi")}, "", "cannot read the folder " + station.Share("day1") + ": Permission denied"},
+        {{"--seal", "-r", station.Share("day1")}, "", "cannot read the folder " + station.Share("day1") + ": Permission denied"},
+        {{"--seal", "-r", station.Share("")}, "", ""},
+        {{"--seal", "--files-from", station.dir.File("list")}, "", "Access to " + through + " was denied."},
+        {{"--seal", "--files-from", "-", "-0"}, through + std::string(1, '\0'), "Access to " + through + " was denied."},
+    };
+    for (const auto& way : ways) {
+        const auto r = RunSealcheck(way.args, way.input);
+        const std::string what = way.args.back();
+        EXPECT_NE(r.status, 0) << what;
+        EXPECT_EQ(r.out.find("SEALED"), std::string::npos) << what << "\n" << r.out;
+        EXPECT_NE(r.err.find(way.said), std::string::npos) << what << "\n" << r.err;
+        EXPECT_EQ(testing_support::ReadAll(day), before) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Planters, SealcheckSharedFolderTest,
+                         testing::Values(testing_support::Planter::kChildAsOtherUser,
+                                         testing_support::Planter::kLinkGivenToOtherUser));

@@ -5,10 +5,12 @@
 #include <variant>
 #include <vector>
 
+#include "platform/win32/standard_descriptors.h"
 #include "tools/camcaptions/camcaptions_command.h"
 
 int main(int argc, char** argv)
 {
+    if (!win32::MakeStandardDescriptorsValid()) return camcaptions::kExitUnreadable;
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto parsed = camcaptions::ParseCommand(args);
     if (const auto* usage = std::get_if<camcaptions::UsageError>(&parsed)) {

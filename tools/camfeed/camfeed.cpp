@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/standard_descriptors.h"
+
 namespace {
 
 struct Options {
@@ -117,6 +119,7 @@ std::string Timestamp()
 
 int main(int argc, char** argv)
 {
+    if (!win32::MakeStandardDescriptorsValid()) return 1;
     Options o;
     if (!Parse(argc, argv, o)) {
         Usage(stderr);

@@ -79,8 +79,9 @@ int StatusOf(const Outcome& outcome, bool ignoreUnsealed, const SignatureCheck& 
 int CheckNamedFiles(const std::vector<NamedFile>& files, bool withSeals, bool ignoreUnsealed, const Work& work,
                     Reporter& reporter, const SignatureCheck& signatures)
 {
-    std::vector<std::string> paths;
-    for (const NamedFile& f : files) paths.push_back(f.path);
+    // Reading a file twice at once does no harm: one turn a file.
+    std::vector<std::vector<size_t>> turns(files.size());
+    for (size_t i = 0; i < files.size(); ++i) turns[i] = {i};
     const std::atomic<size_t> stopAt{SIZE_MAX};
     BlockHelpers helpers;
     Work shared = work;
@@ -88,7 +89,7 @@ int CheckNamedFiles(const std::vector<NamedFile>& files, bool withSeals, bool ig
     int status = 0;
     bool written = true;
     RunInOrder(
-        TurnsOf(paths), files.size(), work.jobs,
+        turns, files.size(), work.jobs,
         [&](size_t i) { return CheckOne(files[i], withSeals, shared, i, stopAt, signatures); },
         [&](const Outcome& outcome) {
             status = std::max(status, StatusOf(outcome, ignoreUnsealed, signatures));

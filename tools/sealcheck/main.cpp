@@ -6,10 +6,12 @@
 #include <cstring>
 #include <iostream>
 
+#include "platform/win32/standard_descriptors.h"
 #include "tools/sealcheck/sealcheck.h"
 
 int main(int argc, char** argv)
 {
+    if (!win32::MakeStandardDescriptorsValid()) return 2;
     // A closed pipe is a write error to report, not a silent end.
     std::signal(SIGPIPE, SIG_IGN);
     int status = sealcheck::SealcheckMain(argc, argv, std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);

@@ -5,10 +5,12 @@
 #include <variant>
 #include <vector>
 
+#include "platform/win32/standard_descriptors.h"
 #include "tools/winmsg/winmsg_command.h"
 
 int main(int argc, char** argv)
 {
+    if (!win32::MakeStandardDescriptorsValid()) return winmsg::kExitFailed;
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto parsed = winmsg::ParseCommand(args);
     if (const auto* usage = std::get_if<winmsg::UsageError>(&parsed)) {
