@@ -88,32 +88,48 @@ bool WriteAll(int fd, std::string_view text)
     return true;
 }
 
-// A new file of this user's, written and synced, under a name nobody else has: its name.
-std::string WriteTemporary(const Place& place, std::string_view armored, const std::string& path, SignatureError& error)
+// A new file of this user's under a name nobody else has, made through the guarded open (no link
+// in any folder of the path that another user planted), with the folder it was made in.
+struct NewFile {
+    std::string name;
+    win32::UniqueFd fd;
+    win32::UniqueFd folder;
+};
+
+bool CreateTemporary(const Place& place, const std::string& path, NewFile& made, SignatureError& error)
 {
     for (int tries = 0; tries < kTemporaryTries; ++tries) {
-        const std::string name = TemporaryName(place);
-        if (name.empty()) {
+        made.name = TemporaryName(place);
+        if (made.name.empty()) {
             error = MakeError(SignatureFailure::kCrypto, path, 0, "no random name for a new file");
-            return "";
+            return false;
         }
-        win32::OpenedFile opened = win32::OpenNamedFile(InFolder(place, name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        win32::OpenedFile opened = win32::OpenNamedFile(InFolder(place, made.name).c_str(), O_WRONLY | O_CREAT | O_EXCL,
+                                                        0666, std::nullopt, win32::KeepFolder::kYes);
         if (!opened.fd.Valid()) {
             if (opened.error == EEXIST) continue;
             error = WriteFailed(path, "create", opened.error);
-            return "";
+            return false;
         }
-        const char* failed = nullptr;
-        if (!WriteAll(opened.fd.Get(), armored)) failed = "write";
-        else if (win32::RetryOnInterrupt([&] { return ::fsync(opened.fd.Get()); }) != 0) failed = "fsync";
-        else if (::close(opened.fd.Release()) != 0) failed = "close";
-        if (!failed) return name;
-        error = WriteFailed(path, failed, errno);
-        ::unlink(InFolder(place, name).c_str());
-        return "";
+        made.fd = std::move(opened.fd);
+        made.folder = std::move(opened.folder);
+        if (made.folder.Valid()) return true;
+        // The folder lets us make a file but not read it: it could be neither checked nor synced.
+        ::unlink(InFolder(place, made.name).c_str());
+        error = WriteFailed(path, "open folder", EACCES);
+        return false;
     }
     error = WriteFailed(path, "create", EEXIST);
-    return "";
+    return false;
+}
+
+// Writes and syncs the new file; the failed step, or null.
+const char* WriteAndSync(win32::UniqueFd& fd, std::string_view armored)
+{
+    if (!WriteAll(fd.Get(), armored)) return "write";
+    if (win32::RetryOnInterrupt([&] { return ::fsync(fd.Get()); }) != 0) return "fsync";
+    if (::close(fd.Release()) != 0) return "close";
+    return nullptr;
 }
 
 // Moves the new file into NAME.sig's place. Where nothing was there, nothing that appears
@@ -138,19 +154,23 @@ SignatureError WriteSignatureFile(const std::string& sealedPath, std::string_vie
 {
     const std::string path = SignaturePathFor(sealedPath);
     const Place place = PlaceOf(path);
-    win32::UniqueFd folder(::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.Valid()) return WriteFailed(path, "open folder", errno);
-    bool exists = false;
-    if (auto refused = CheckPlace(folder.Get(), place, path, exists)) return refused;
+    NewFile made;
     SignatureError error;
-    const std::string temporary = WriteTemporary(place, armored, path, error);
-    if (temporary.empty()) return error;
-    if (const int moved = MoveIntoPlace(folder.Get(), temporary, place, exists); moved != 0) {
-        ::unlinkat(folder.Get(), temporary.c_str(), 0);
-        if (moved == EEXIST) return MakeError(SignatureFailure::kSignatureRefused, path, 0, "appeared while it was written");
-        return WriteFailed(path, "rename", moved);
+    if (!CreateTemporary(place, path, made, error)) return error;
+    // From here on every step works in the folder the new file was made in.
+    const int folder = made.folder.Get();
+    auto failed = [&](SignatureError e) {
+        ::unlinkat(folder, made.name.c_str(), 0);
+        return e;
+    };
+    bool exists = false;
+    if (auto refused = CheckPlace(folder, place, path, exists)) return failed(refused);
+    if (const char* step = WriteAndSync(made.fd, armored)) return failed(WriteFailed(path, step, errno));
+    if (const int moved = MoveIntoPlace(folder, made.name, place, exists); moved != 0) {
+        if (moved == EEXIST) return failed(MakeError(SignatureFailure::kSignatureRefused, path, 0, "appeared while it was written"));
+        return failed(WriteFailed(path, "rename", moved));
     }
-    if (win32::RetryOnInterrupt([&] { return ::fsync(folder.Get()); }) != 0) return WriteFailed(path, "fsync folder", errno);
+    if (win32::RetryOnInterrupt([&] { return ::fsync(folder); }) != 0) return WriteFailed(path, "fsync folder", errno);
     return {};
 }
 

@@ -135,7 +135,7 @@ TEST(SignatureFileTest, AMissingFolderIsAWriteError)
     const SignatureError error = WriteSignatureFile(dir.File("gone/cam1.avi"), kText);
     EXPECT_EQ(error.failure, SignatureFailure::kSignatureWrite);
     EXPECT_EQ(error.error, ENOENT);
-    EXPECT_NE(Describe(error).find("open folder"), std::string::npos) << Describe(error);
+    EXPECT_NE(Describe(error).find("(create)"), std::string::npos) << Describe(error);
 }
 
 // The probe under strace: its calls as strace logs them, and its own result.
@@ -148,7 +148,7 @@ Traced UnderStrace(const TempDir& dir, const std::string& sealed, const std::vec
 {
     testing_support::Command command;
     const std::string log = dir.File("strace.log");
-    command.argv = {"strace", "-qq", "-o", log, "-e", "trace=openat,write,fsync,close,rename,renameat,renameat2"};
+    command.argv = {"strace", "-qq", "-o", log, "-e", "trace=openat,openat2,write,fsync,close,rename,renameat,renameat2"};
     for (const std::string& injection : injections) {
         command.argv.push_back("-e");
         command.argv.push_back("inject=" + injection);
@@ -178,7 +178,7 @@ TEST(SignatureFileTest, TheFileIsSyncedBeforeItIsRenamedAndTheFolderAfter)
     const Traced traced = UnderStrace(dir, sealed, {});
     ASSERT_EQ(traced.result.exitCode, 0) << traced.result.err;
     const auto& calls = traced.calls;
-    const size_t create = IndexOf(calls, "/.cam1.avi.sig.");
+    const size_t create = IndexOf(calls, ".cam1.avi.sig.");
     ASSERT_LT(create, calls.size());
     EXPECT_NE(calls[create].find("O_EXCL"), std::string::npos) << calls[create];
     EXPECT_NE(calls[create].find("O_NOFOLLOW"), std::string::npos) << calls[create];
