@@ -20,8 +20,9 @@ namespace {
 
 // Through the guarded open: no link of another user in any folder of the path, no link at all as
 // the file itself, and nothing but a plain file that only this user can write, checked on the
-// open descriptor. One that another user could write may be rewritten before Camrelay reads it.
-bool OpenExchangeFile(const std::string& path, int flags, win32::UniqueFd& fd, struct stat* st, std::string* error)
+// open descriptor (whose status `st` gets). One that another user could write may be rewritten
+// before Camrelay reads it.
+bool OpenExchangeFile(const std::string& path, int flags, win32::UniqueFd& fd, struct stat& st, std::string* error)
 {
     win32::OpenedFile opened = win32::OpenNamedFile(path.c_str(), flags | O_NOFOLLOW, 0600);
     if (opened.fd.Valid()) {
@@ -29,7 +30,7 @@ bool OpenExchangeFile(const std::string& path, int flags, win32::UniqueFd& fd, s
             return win32::Fail(error, path + " " + win32::WhyNotUserAlone(opened.status) +
                                           ": an exchange file must be writable by its user alone");
         fd = std::move(opened.fd);
-        *st = opened.status;
+        st = opened.status;
         return true;
     }
     // Camrelay treats a file without write permission as read-only and could not answer in it.
@@ -71,7 +72,7 @@ bool WriteExchangeFile(const std::string& path, const Request& request, std::str
     // No O_TRUNC: nothing is emptied before it is known to be a plain file.
     win32::UniqueFd fd;
     struct stat st {};
-    if (!OpenExchangeFile(path, O_WRONLY | O_CREAT, fd, &st, error)) return false;
+    if (!OpenExchangeFile(path, O_WRONLY | O_CREAT, fd, st, error)) return false;
     // Written over what the file holds, and cut to the request only when it held more: Camrelay
     // leaves its 4-byte result there, so a request only grows the file. A file emptied first and
     // then written is taken by the file system for a replaced one, and written out to the disk
@@ -90,14 +91,14 @@ bool CheckExchangeFile(const std::string& path, std::string* error)
 {
     win32::UniqueFd fd;
     struct stat st {};
-    return OpenExchangeFile(path, O_RDONLY, fd, &st, error);
+    return OpenExchangeFile(path, O_RDONLY, fd, st, error);
 }
 
 bool ReadExchangeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>* bytes, std::string* error)
 {
     win32::UniqueFd fd;
     struct stat st {};
-    if (!OpenExchangeFile(path, O_RDONLY, fd, &st, error)) return false;
+    if (!OpenExchangeFile(path, O_RDONLY, fd, st, error)) return false;
     bytes->assign(limit, 0);
     std::size_t done = 0;
     while (done < limit) {

@@ -50,7 +50,8 @@ LRESULT CCamrelayDlg::OnCamWrite(WPARAM wParam, LPARAM lParam)
     if (!Serves(wParam)) return 0;
     const int nCamera = int(wParam);
     camrelay::ExchangeFile exchange;
-    // A closed camera leaves the exchange file as the controller wrote it.
+    // A closed camera leaves the exchange file as the controller wrote it, and so does a camera
+    // whose exchange file is not this user's alone.
     if (m_pCameras[nCamera] && exchange.Open(camrelay::ExchangeFileName(nCamera))) {
         // A sync of the camera's file failed since its last request: this one stores nothing and
         // reports the failure, so the controller learns of it and the operator sees it.

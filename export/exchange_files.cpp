@@ -1,6 +1,5 @@
 #include "export/exchange_files.h"
 
-#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -14,19 +13,6 @@
 
 namespace camrelay {
 namespace {
-
-// Opens an exchange file for one request. False when it is open but someone other than this
-// user could have changed it since the controller closed it (it belongs to another user, or its
-// group or others may write it): it is closed again, and nothing is read from it or written
-// into it. A file that cannot be opened is left for its first operation to raise.
-bool OpenExchange(CFile& file, const CString& fileName, UINT flags)
-{
-    if (!file.Open(fileName.c_str(), flags | CFile::osNoFollow)) return true;
-    struct stat st;
-    if (::fstat(file.Descriptor(), &st) == 0 && win32::WritableByUserAlone(st)) return true;
-    file.Abort();
-    return false;
-}
 
 // Reads into the pieces in turn until they are full or the file ends; the bytes read.
 size_t ReadInto(CFile& file, iovec* pieces, int count)
@@ -52,12 +38,23 @@ size_t ReadInto(CFile& file, iovec* pieces, int count)
     return done;
 }
 
+// Whether only this user can have written the open file (its descriptor's own status).
+bool UserAlone(const CFile& file)
+{
+    struct stat st;
+    return ::fstat(file.Descriptor(), &st) == 0 && win32::WritableByUserAlone(st);
+}
+
 }  // namespace
 
 std::optional<CString> ReadOpenRequest(const CString& fileName)
 {
     CFile file;
-    if (!OpenExchange(file, fileName, CFile::modeRead)) return std::nullopt;  // else GetLength raises when it failed
+    // Not tested: GetLength raises when it failed.
+    if (file.Open(fileName.c_str(), CFile::modeRead | CFile::osNoFollow) && !UserAlone(file)) {
+        file.Abort();
+        return std::nullopt;
+    }
     char path[kOpenRequestMaxPath + 1] = {};
     const UINT count = UINT(std::min<uint64_t>(file.GetLength(), kOpenRequestMaxPath));
     ReadUpTo(file, path, count);
@@ -105,11 +102,9 @@ bool ExchangeFile::Open(const CString& fileName)
         return false;
     }
     m_file.Abort();
-    // Whether the file is there is asked by its name, which a link or a pipe also answers; one
-    // that is not this user's alone is left alone, also when it could not be opened.
+    // Whether the file is there is asked by its name, which a link or a pipe also answers.
     struct stat named {};
-    if (::stat(fileName.c_str(), &named) != 0 || (S_ISREG(named.st_mode) && !win32::WritableByUserAlone(named)))
-        return false;
+    if (::stat(fileName.c_str(), &named) != 0) return false;
     CFileException::Throw(CFileException::fileNotFound, error.m_lOsError, {});
 }
 

@@ -34,7 +34,8 @@ constexpr UINT kMaxFrameImageBytes = 16 * 1024 * 1024;  // 72 frames' worth; 204
 constexpr UINT kMaxTextBytes = 1024 * 1024;             // a caption of 1 MiB
 
 // Open request: the AVI file's path, up to the first zero byte or the end of the file; no more
-// than the first 79 bytes are read. None when the file is not this user's alone.
+// than the first 79 bytes are read. The file is opened for reading only. None when it is not this
+// user's alone.
 std::optional<CString> ReadOpenRequest(const CString& fileName);
 
 struct FrameRequest {
@@ -52,9 +53,9 @@ struct TextRequest {
 // is read and the result written back through one open of it.
 class ExchangeFile {
 public:
-    // False when no file of that name is there, or when it is not this user's alone (nothing is
-    // read from it or written into it then). One that is there but cannot be opened (held by
-    // another program, a link, a pipe, a device, without write permission) raises the file error.
+    // False when no file of that name is there, or when the file is not this user's alone (it
+    // is closed again unread). One that is there but cannot be opened (held by another program,
+    // a link, a pipe, a device, without write permission) raises the file error.
     bool Open(const CString& fileName);
 
     // Frame request: the 40-byte header, then S image bytes into `bits`, S being biSizeImage

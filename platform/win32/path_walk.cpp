@@ -1,8 +1,11 @@
 #include "platform/win32/path_walk.h"
 
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 
@@ -73,6 +76,27 @@ bool TrustedLinkOwner(uid_t owner)
     return owner == 0 || owner == ::geteuid();
 }
 
+int OpenNoLinks(int folder, const char* path, int flags, mode_t mode, bool& answered)
+{
+    static std::atomic<bool> unavailable{false};
+    answered = false;
+    if (unavailable.load(std::memory_order_relaxed)) return -1;
+    open_how how{};
+    how.flags = uint64_t(unsigned(flags));
+    how.mode = (flags & O_CREAT) ? uint64_t(mode) : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = RetryOnInterrupt([&] { return ::syscall(SYS_openat2, folder, path, &how, sizeof how); });
+    if (fd >= 0) {
+        answered = true;
+        return int(fd);
+    }
+    const int error = errno;
+    if (error == ENOSYS) unavailable.store(true, std::memory_order_relaxed);
+    answered = error != ENOSYS && error != EPERM && error != EINVAL && error != E2BIG;
+    errno = error;
+    return -1;
+}
+
 PathWalk::PathWalk(const std::string& path) : m_pending(Components(path))
 {
     if (!path.empty() && path[0] == '/') {
@@ -85,6 +109,7 @@ int PathWalk::ToLast()
 {
     if (m_error != 0) return m_error;
     while (m_pending.size() > 1) {
+        if (m_afterLink && FoldersAtOnce()) break;
         const std::string name = m_pending.front();
         m_pending.pop_front();
         if (const int error = Step(name); error != 0) return error;
@@ -122,6 +147,25 @@ int PathWalk::FollowLast()
     return Splice(target);
 }
 
+// After a link, the folders left (all but the last component) in one call when none of them is
+// a link; else the walk goes on one folder at a time until the next link.
+bool PathWalk::FoldersAtOnce()
+{
+    m_afterLink = false;
+    if (m_pending.size() < 3) return false;
+    std::string folders;
+    for (size_t i = 0; i + 1 < m_pending.size(); ++i) folders += (i ? "/" : "") + m_pending[i];
+    bool answered = false;
+    UniqueFd next(OpenNoLinks(Folder(), folders.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0, answered));
+    if (!next.Valid()) return false;
+    m_folder = std::move(next);
+    while (m_pending.size() > 1) {
+        Track(m_pending.front());
+        m_pending.pop_front();
+    }
+    return true;
+}
+
 // One folder of the path, entered without following a link; a trusted link there is walked
 // through its target instead.
 int PathWalk::Step(const std::string& name)
@@ -155,6 +199,7 @@ int PathWalk::Splice(const std::string& target)
     if (target.empty()) return ENOENT;
     const std::deque<std::string> parts = Components(target);
     m_pending.insert(m_pending.begin(), parts.begin(), parts.end());
+    m_afterLink = true;
     if (target[0] != '/') return 0;
     m_fromRoot = true;
     m_parts.clear();

@@ -17,6 +17,11 @@ namespace win32 {
 // Links of this user and of root are followed; another user's are not.
 bool TrustedLinkOwner(uid_t owner);
 
+// openat2 with no link allowed anywhere on the way (RESOLVE_NO_SYMLINKS). `answered` is false
+// when the kernel (or a filter of system calls) does not offer it: the walk must do the work.
+// The descriptor, or -1 with errno set (ELOOP: a link was met).
+int OpenNoLinks(int folder, const char* path, int flags, mode_t mode, bool& answered);
+
 class PathWalk {
 public:
     explicit PathWalk(const std::string& path);
@@ -41,6 +46,7 @@ public:
 
 private:
     int Step(const std::string& name);
+    bool FoldersAtOnce();
     int Splice(const std::string& target);
     void Track(const std::string& name);
 
@@ -49,6 +55,7 @@ private:
     std::deque<std::string> m_pending;
     std::string m_last;
     int m_links = 0;
+    bool m_afterLink = false;  // a link was just followed: the rest may well have none
     bool m_fromRoot = false;             // m_parts start at "/", else at the current folder
     std::vector<std::string> m_parts;    // the folder reached; leading ".." above a relative start
 };

@@ -3,10 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <linux/openat2.h>
-#include <sys/syscall.h>
-
-#include <atomic>
 #include <cerrno>
 #include <utility>
 
@@ -24,24 +20,10 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // filter of system calls) does not offer openat2. The descriptor, or -1 with errno set.
 int OpenWithoutLinks(const char* path, int flags, mode_t mode, bool& walkNeeded)
 {
-    static std::atomic<bool> unavailable{false};
-    walkNeeded = true;
-    if (unavailable.load(std::memory_order_relaxed)) return -1;
-    open_how how{};
-    how.flags = uint64_t(unsigned(flags));
-    how.mode = (flags & O_CREAT) ? uint64_t(mode) : 0;
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    const long fd = RetryOnInterrupt([&] { return ::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how); });
-    if (fd >= 0) {
-        walkNeeded = false;
-        return int(fd);
-    }
-    if (errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG) {
-        if (errno == ENOSYS) unavailable.store(true, std::memory_order_relaxed);
-        return -1;
-    }
-    walkNeeded = errno == ELOOP;
-    return -1;
+    bool answered = false;
+    const int fd = OpenNoLinks(AT_FDCWD, path, flags, mode, answered);
+    walkNeeded = !answered || (fd < 0 && errno == ELOOP);
+    return fd;
 }
 
 int RefusalFor(mode_t type)
@@ -74,9 +56,9 @@ bool Writes(int flags)
     return (flags & O_ACCMODE) != O_RDONLY;
 }
 
-// The checks on a regular file now open, in the order that keeps a refused open harmless.
-// `openFlags` are those it was opened with.
-OpenedFile Finished(int fd, int flags, int openFlags, std::optional<ShareMode> share)
+// The checks on a regular file now open (with `openFlags`; `flags` are the caller's), in the
+// order that keeps a refused open harmless.
+OpenedFile Finished(int fd, int openFlags, int flags, std::optional<ShareMode> share)
 {
     OpenedFile opened = Kept(fd, openFlags);
     if (!opened.fd.Valid()) return opened;
@@ -112,7 +94,7 @@ OpenedFile OpenNamedFile(const char* path, int flags, mode_t mode, std::optional
         if (::lstat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return Failed(RefusalFor(st.st_mode));
         bool walkNeeded = true;
         const int fd = OpenWithoutLinks(path, openFlags, mode, walkNeeded);
-        if (fd >= 0) return Finished(fd, flags, openFlags, share);
+        if (fd >= 0) return Finished(fd, openFlags, flags, share);
         if (!walkNeeded) return Failed(errno);
     }
     PathWalk walk(path);
@@ -124,7 +106,7 @@ OpenedFile OpenNamedFile(const char* path, int flags, mode_t mode, std::optional
             return Failed(RefusalFor(st.st_mode));
         const int fd = RetryOnInterrupt([&] { return ::openat(walk.Folder(), last, openFlags, mode); });
         if (fd >= 0) {
-            OpenedFile opened = Finished(fd, flags, openFlags, share);
+            OpenedFile opened = Finished(fd, openFlags, flags, share);
             if (opened.fd.Valid() && keep == KeepFolder::kYes)
                 opened.folder.Reset(RetryOnInterrupt([&] { return ::openat(walk.Folder(), ".", kFolderFlags); }));
             return opened;

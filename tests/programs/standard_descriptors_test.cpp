@@ -61,6 +61,11 @@ std::optional<Traced> Parse(const std::string& line)
     return c;
 }
 
+bool OpensANamedFile(const std::string& call)
+{
+    return call == "open" || call == "openat" || call == "openat2" || call == "creat";
+}
+
 bool FromTheLoader(const std::string& line)
 {
     for (const char* place : {"\"/etc/ld.so.cache\"", "\"/lib/", "\"/usr/lib/"})
@@ -75,6 +80,7 @@ std::vector<std::string> Violations(const std::vector<Traced>& calls, bool main,
     bool started = !main, looked = !main;
     std::set<long> borrowed;         // descriptors 0-2 taken before the look and not closed yet
     std::vector<std::string> early;  // what took them, beside the libraries being loaded
+    std::set<long> released;         // descriptors 0-2 the program closed after its look
     for (const Traced& c : calls) {
         if (!started) {
             started = c.result == 0 && c.line.rfind("execve(\"" + program + "\"", 0) == 0;
@@ -86,12 +92,17 @@ std::vector<std::string> Violations(const std::vector<Traced>& calls, bool main,
             continue;
         }
         if (c.call == "close" && c.result == 0) {
-            borrowed.erase(std::stol(c.line.substr(6)));
+            const long fd = std::stol(c.line.substr(6));
+            borrowed.erase(fd);
+            if (looked && fd <= 2) released.insert(fd);
             continue;
         }
         if (c.line.find("\"/dev/null\"") != std::string::npos) continue;
         for (long fd : c.handedOut) {
             if (fd > 2) continue;
+            // One the program closed itself at its end (sealcheck closes its standard output to
+            // see the write fail) may go to a sanitizer's pipe, but not to a named file.
+            if (looked && released.count(fd) && !OpensANamedFile(c.call)) continue;
             if (looked) {
                 wrong.push_back(c.line);
             } else {
@@ -220,6 +231,9 @@ TEST_F(StandardDescriptorsTest, TheToolsRunWithNoStandardDescriptor)
     const std::string avi = dir.File("out/cam1.avi");
     EXPECT_EQ(avi_check::ProbePackets(avi, "v").size(), 5u);
     EXPECT_EQ(Joined(RunClosed("012", CAMCAPTIONS_BINARY, {avi})), "");
+    const std::string mkv = dir.File("out/cam1.mkv");
+    EXPECT_EQ(Joined(RunClosed("012", CAMEXPORT_BINARY, {avi, mkv})), "");
+    EXPECT_EQ(avi_check::ProbePackets(mkv, "v").size(), 5u);
     EXPECT_TRUE(camrelay.Send(WM_CLOSE));
 }
 

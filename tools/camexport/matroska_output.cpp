@@ -61,12 +61,15 @@ MatroskaOutput::MatroskaOutput(const std::string& path) : m_path(path)
 {
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) == 0) throw ExportError(path, "exists already; camexport never replaces a file");
-    win32::OpenedFile opened = win32::OpenNamedFile(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    // The folder synced at the end is the one the entry was made in.
+    win32::OpenedFile opened = win32::OpenNamedFile(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666,
+                                                    std::nullopt, win32::KeepFolder::kYes);
     if (!opened.fd.Valid()) {
         if (opened.error == EEXIST) throw ExportError(path, "exists already; camexport never replaces a file");
         throw ExportError(path, "cannot create", opened.error);
     }
     m_fd = std::move(opened.fd);
+    m_folder = std::move(opened.folder);
     m_io = NewIoContext(kIoBufferBytes, true, this, nullptr, &MatroskaOutput::WriteBytes, &MatroskaOutput::Seek);
     AVFormatContext* format = nullptr;
     if (!m_io || avformat_alloc_output_context2(&format, nullptr, "matroska", nullptr) < 0) {
@@ -132,9 +135,8 @@ void MatroskaOutput::Finish()
     avio_flush(m_io.get());
     Check(m_io->error, "cannot write");
     if (::fsync(m_fd.Get()) != 0) throw ExportError(m_path, "cannot make durable", errno);
-    win32::UniqueFd folder(::open(FolderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.Valid() || ::fsync(folder.Get()) != 0)
-        throw ExportError(FolderOf(m_path), "cannot make the new entry durable", errno);
+    if (!m_folder.Valid() || ::fsync(m_folder.Get()) != 0)
+        throw ExportError(FolderOf(m_path), "cannot make the new entry durable", m_folder.Valid() ? errno : EACCES);
     if (::close(m_fd.Release()) != 0) throw ExportError(m_path, "cannot close", errno);
     m_finished = true;
 }

@@ -36,6 +36,7 @@ private:
 
     std::string m_path;
     win32::UniqueFd m_fd;
+    win32::UniqueFd m_folder;  // the folder holding the new entry; invalid when it cannot be read
     uint64_t m_position = 0;
     uint64_t m_size = 0;
     int m_writeError = 0;
