@@ -180,7 +180,7 @@ std::string Here()
     return fs::canonical("/proc/self/exe").parent_path().string();
 }
 
-// 1. The Part's pass through the document, in this process.
+// 1. Mesker's own pass through the document (4096-byte reads, marks, message checks), in this process.
 void MeskerPass(const std::string& dir, int rounds)
 {
     const std::string path = dir + "/seal_bench_pass.bin";

@@ -49,7 +49,9 @@ BOOL CMeskerApp::OnIdle(LONG lCount)
 int CMeskerApp::ExitInstance()
 {
     const int code = CWinApp::ExitInstance();
-    return code != 0 ? code : seal::SessionExitStatus();
+    if (code != 0) return code;
+    // A refusal ends the tool with nothing done, which the caller must not take for a sealed job.
+    return m_bStarted ? seal::SessionExitStatus() : seal::kExitNotStarted;
 }
 
 void CMeskerApp::OnAppAbout()
@@ -82,6 +84,7 @@ BOOL CMeskerApp::InitInstance()
         m_pMainWnd->MessageBox(kWrongLaunchWord, kWrongLaunchWordCaption, MB_OK);
         return FALSE;
     }
+    m_bStarted = TRUE;
     DressMainWindow();
     if (fw::ProcessCommandLine().HasSwitch("/ARUN")) RunJobsUnattended();
     return TRUE;
