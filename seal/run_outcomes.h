@@ -9,6 +9,8 @@ constexpr int kExitSealed = 0;      // every run went to its last file with no f
 constexpr int kExitFailedFile = 1;  // a run went to its last file, but one or more files failed
 constexpr int kExitIncomplete = 2;  // a run stopped before its last file (Abort, a close request,
                                     // a failed seal write that stopped it)
+constexpr int kExitNotStarted = 3;  // the tool refused to start (a copy already runs, no launch
+                                    // word, no window, the job could not be opened): nothing ran
 
 // The status a run of a job leaves: from its completion and its count of failed files.
 int RunExitStatus(bool completed, unsigned failedFiles);

@@ -60,7 +60,7 @@ TEST_F(MeskerStartupTest, ASecondCopyEndsAtOnceAndSilently)
     ASSERT_TRUE(WaitUntil(WindowUp, 10s)) << first->Err();
     auto second = Mesker({"/MORVA", "/ARUN"});
     ASSERT_TRUE(second->WaitForEnd(5s));
-    EXPECT_EQ(second->ExitCode(), 0);
+    EXPECT_EQ(second->ExitCode(), seal::kExitNotStarted) << "its job was not run";
     EXPECT_EQ(second->Err(), "");
     EXPECT_EQ(second->Out(), "");
     EXPECT_TRUE(first->Running());
@@ -76,7 +76,7 @@ TEST_F(MeskerStartupTest, WithoutTheLaunchWordTheJobIsProbedThenRefusedAndNothin
     std::filesystem::create_directory(dir.File("sub.avi"));  // the probe cannot read it
     auto run = Mesker({"/ARUN", "/ADEL", dir.File("*.avi")});
     ASSERT_TRUE(run->WaitForEnd(10s));
-    EXPECT_EQ(run->ExitCode(), 0);
+    EXPECT_EQ(run->ExitCode(), seal::kExitNotStarted);
     const std::string err = run->Err();
     const auto probe = err.find("[Quorin Tamblex] Access to " + dir.File("sub.avi") + " was denied.\n");
     const auto refusal = err.find("[    Quorin Tamblex]         Incorrect Password!\n");

@@ -20,5 +20,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sealcheck: cannot write the results to standard output: %s\n", std::strerror(errno));
         if (status == 0) status = 1;
     }
+    // Whatever runs on the way out (destructors, a sanitizer's checks) must not be handed
+    // descriptor 1 by its next open.
+    win32::MakeStandardDescriptorsValid();
     return status;
 }
