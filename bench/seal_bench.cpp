@@ -7,11 +7,15 @@
 //     rhash --crc32 and b3sum. Goal: sealcheck at most 1.2 x cat.
 //  4. 32 files of 256 MiB: sealcheck -j 15 against 15 cats side by side, rhash and b3sum.
 //     Goal: sealcheck -j at most 1.5 x the 15 cats.
+//  5. Signing: a 1 GiB file sealed with and without a signature, by sealcheck and by Mesker's
+//     pass, and the signature's digest beside the CRC-32 in one read by the library alone
+//     (SHA-256 and SHA-512), against sha256sum and sha512sum. Goal: sealing with signing at
+//     most 1.1 x the checksum tool of its digest.
 // Every contender of a comparison runs once per round, in turn, for ROUNDS rounds; the figures
 // are medians with their spread, and ratios of each round's times (the machine is shared).
 // Usage: seal_bench [FOLDER]   (default: $TMPDIR or /tmp)
 // Environment: SEAL_BENCH_ROUNDS (7), SEAL_BENCH_BIG_GIB (8), SEAL_BENCH_FILES (32),
-// SEAL_BENCH_FILE_MIB (256), SEAL_BENCH_JOBS (15).
+// SEAL_BENCH_FILE_MIB (256), SEAL_BENCH_JOBS (15), SEAL_BENCH_PARTS (1345: the parts to run).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,8 +33,13 @@
 #include <vector>
 
 #include "framework/command_line.h"
+#include "seal/engine/crc32.h"
 #include "seal/engine/seal_engine.h"
 #include "seal/mesker_doc.h"
+#include "seal/signature/key_file.h"
+#include "seal/signature/seal_digest.h"
+#include "seal/signature/signature_file.h"
+#include "seal/signature/sshsig.h"
 
 extern char** environ;
 
@@ -317,6 +326,72 @@ void ManyFiles(const std::string& dir, int rounds)
     for (const std::string& f : files) fs::remove(f);
 }
 
+// One read of the file in 1 MiB blocks, each to the CRC and the digest, the digest signed and
+// NAME.sig written: the signature library alone, without the engine's pass.
+double DigestBesideCrc(const std::string& path, seal_signature::HashAlgorithm hash, seal_signature::Signer& signer)
+{
+    const auto t0 = Clock::now();
+    const int fd = open(path.c_str(), O_RDONLY);
+    std::vector<BYTE> buffer(size_t(1) << 20);
+    CCrc32 crc(kCrc32Seed);
+    seal_signature::SealDigest digest(hash);
+    for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;) {
+        crc.UpdateRun(buffer.data(), size_t(n));
+        digest.Update(buffer.data(), size_t(n));
+    }
+    close(fd);
+    const auto armored = seal_signature::SignDigest(signer, seal_signature::kSealNamespace, digest.Finish());
+    if (armored.error || seal_signature::WriteSignatureFile(path, armored.text)) std::exit(6);
+    if (crc.m_dwCrc == 1) std::puts("");
+    return Since(t0);
+}
+
+// 5. Signing.
+void Signing(const std::string& dir, int rounds)
+{
+    const std::string path = dir + "/seal_bench_signed.bin", key = dir + "/seal_bench_key";
+    const uint64_t size = uint64_t(1) << 30;
+    const std::string sealcheck = Here() + "/sealcheck";
+    MakeFile(path, size, 4);
+    fs::remove(key);
+    RunSideBySide({{"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", key}});
+    seal_signature::LoadedKey signer = seal_signature::LoadKeyFile(key);
+    if (!signer.signer) std::exit(6);
+    Warm({path});
+    CMeskerDoc doc;
+    doc.OnNewDocument();
+    auto cut = [&] { fs::resize_file(path, size); };
+    auto pass = [&](const std::string& signKey) {
+        doc.m_strSignKey = signKey;
+        doc.m_bContinue = TRUE;
+        const auto t0 = Clock::now();
+        if (!doc.SealFile(path)) std::exit(6);
+        return Since(t0);
+    };
+    std::vector<Contender> c;
+    c.emplace_back("sha256sum FILE", [&] { return RunSideBySide({{"sha256sum", path}}); });
+    c.emplace_back("sealcheck --seal FILE", [&] { return RunSideBySide({{sealcheck, "--seal", path}}); }, cut);
+    c.emplace_back("sealcheck --seal --sign-key KEY FILE",
+                   [&] { return RunSideBySide({{sealcheck, "--seal", "--sign-key", key, path}}); }, cut);
+    c.emplace_back("Mesker's pass (SealFile)", [&] { return pass(""); }, cut);
+    c.emplace_back("Mesker's pass, signing", [&] { return pass(key); }, cut);
+    c.emplace_back("library: CRC-32 + SHA-256, signed",
+                   [&] { return DigestBesideCrc(path, seal_signature::HashAlgorithm::kSha256, *signer.signer); });
+    c.emplace_back("cat FILE >/dev/null", [&] { return RunSideBySide({{"cat", path}}); });
+    const auto ratios = Compare("5. Signing: sealing 1 GiB with and without a signature (SHA-256, Ed25519)", c, rounds, size);
+    std::printf("  goal (sealcheck and Mesker's pass signing at most 1.1 x sha256sum): %s\n",
+                ratios[2] <= 1.1 && ratios[4] <= 1.1 ? "met" : "NOT met");
+
+    std::vector<Contender> sha512;
+    sha512.emplace_back("sha512sum FILE", [&] { return RunSideBySide({{"sha512sum", path}}); });
+    sha512.emplace_back("library: CRC-32 + SHA-512, signed",
+                        [&] { return DigestBesideCrc(path, seal_signature::HashAlgorithm::kSha512, *signer.signer); });
+    const auto ratios512 = Compare("5. Signing with SHA-512 (ssh-keygen's default digest), the library alone", sha512,
+                                   std::max(3, rounds / 2), size);
+    std::printf("  goal (at most 1.1 x sha512sum): %s\n", ratios512[1] <= 1.1 ? "met" : "NOT met");
+    for (const std::string& f : {path, path + ".sig", key, key + ".pub"}) fs::remove(f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -327,8 +402,12 @@ int main(int argc, char** argv)
     const std::string dir = argc > 1 ? argv[1] : tmp && *tmp ? tmp : "/tmp";
     const int rounds = int(std::max<uint64_t>(1, Setting("SEAL_BENCH_ROUNDS", 7)));
     std::printf("seal_bench in %s, %d rounds, %ld processors\n", dir.c_str(), rounds, sysconf(_SC_NPROCESSORS_ONLN));
-    MeskerPass(dir, rounds);
-    OneLargeFile(dir, rounds);
-    ManyFiles(dir, rounds);
+    const char* chosen = std::getenv("SEAL_BENCH_PARTS");
+    const std::string parts = chosen && *chosen ? chosen : "1345";
+    auto runs = [&](char part) { return parts.find(part) != std::string::npos; };
+    if (runs('1')) MeskerPass(dir, rounds);
+    if (runs('3')) OneLargeFile(dir, rounds);
+    if (runs('4')) ManyFiles(dir, rounds);
+    if (runs('5')) Signing(dir, rounds);
     return 0;
 }

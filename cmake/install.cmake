@@ -13,6 +13,10 @@ install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/mesker-open DESTINATION ${CMAKE_I
 # Mesker finds its launch word at ../share/mesker/launch-word from its own folder.
 install(FILES ${CMAKE_BINARY_DIR}/share/mesker/launch-word DESTINATION ${CMAKE_INSTALL_DATADIR}/mesker
         COMPONENT programs)
+# Its signing setting beside it, when the build was given one (MESKER_SIGN_KEY).
+if(MESKER_SIGN_KEY)
+  install(FILES ${CMAKE_BINARY_DIR}/share/mesker/sign-key DESTINATION ${CMAKE_INSTALL_DATADIR}/mesker COMPONENT programs)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/desktop/mesker.desktop ${PROJECT_SOURCE_DIR}/docs/desktop/camrelay.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT programs)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/desktop/mesker.svg ${PROJECT_SOURCE_DIR}/docs/desktop/camrelay.svg

@@ -20,6 +20,8 @@ packages=(
   debhelper bash-completion appstream
   # losetup and mount, for the loop-device disks of the power-cut tests
   mount
+  # seal signatures: OpenSSL for the cryptography; ssh-keygen, ssh-agent and ssh-add judge them
+  libssl-dev openssh-client
   # the source of a locale of its own, which the file search's order is judged in
   locales
   "$@"

@@ -9,6 +9,7 @@
 #include "seal/about_dlg.h"
 #include "seal/child_frame.h"
 #include "seal/launch_word.h"
+#include "seal/sign_key_setting.h"
 #include "seal/main_frame.h"
 #include "seal/mesker_doc.h"
 #include "seal/mesker_resources.h"
@@ -70,6 +71,7 @@ BOOL CMeskerApp::InitInstance()
     SetRegistryKey(kRegistryKey);
     if (!ClaimSingleInstance()) return FALSE;
     LoadStdProfileSettings(kRecentFiles);
+    seal::InstallSignKeySetting(seal::ReadSignKeySetting(seal::SignKeyFile(seal::RunningProgramPath())));
     AddDocTemplate(new CMultiDocTemplate(IDR_MESKERTYPE, RUNTIME_CLASS(CMeskerDoc), RUNTIME_CLASS(CChildFrame),
                                          RUNTIME_CLASS(CMeskerView)));
     if (!CreateMainWindow()) return FALSE;

@@ -51,6 +51,7 @@ includes() {
 export PATH="$build/bin:$PATH"
 expect "--files-from=" sealcheck --fi
 includes "--any-file --files-from= --force --help --ignore-unsealed --jobs= --json --null --quiet --recursive --seal --status --version" sealcheck --
+includes "--allowed-signers= --require-signature --sign-agent --sign-key=" sealcheck --
 expect "" sealcheck -j ""
 includes "-0 -j -q -r --seal" sealcheck -
 expect "- B.AVI a.avi clips notes.txt" sealcheck --files-from ""

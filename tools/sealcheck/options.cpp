@@ -30,6 +30,8 @@ bool TakeLong(const std::string& arg, SealcheckOptions& o)
     else if (arg == "--null") o.nulSeparated = true;
     else if (arg == "--quiet") o.form = OutputForm::kQuiet;
     else if (arg == "--status") o.form = OutputForm::kStatus;
+    else if (arg == "--sign-agent") o.signAgent = true;
+    else if (arg == "--require-signature") o.requireSignature = true;
     else if (arg == "--help") o.help = true;
     else if (arg == "--version") o.version = true;
     else return false;
@@ -49,6 +51,10 @@ Parsed Checked(SealcheckOptions o)
     if (o.anyFile && !o.seal) return UsageError{"--any-file works only with --seal"};
     if (o.ignoreUnsealed && o.seal) return UsageError{"--ignore-unsealed works only when checking"};
     if (o.nulSeparated && !o.hasFileList) return UsageError{"-0 works only with --files-from"};
+    if ((!o.signKey.empty() || o.signAgent) && !o.seal) return UsageError{"--sign-key and --sign-agent work only with --seal"};
+    if (!o.signKey.empty() && o.signAgent) return UsageError{"--sign-key and --sign-agent cannot go together"};
+    if (!o.allowedSigners.empty() && o.seal) return UsageError{"--allowed-signers works only when checking"};
+    if (o.requireSignature && o.allowedSigners.empty()) return UsageError{"--require-signature needs --allowed-signers"};
     if (o.files.empty() && !o.hasFileList) return UsageError{"no FILE given"};
     return o;
 }
@@ -66,6 +72,15 @@ bool LongValue(const std::vector<std::string>& args, size_t& i, const std::strin
         return false;
     }
     return true;
+}
+
+// A long option's FILE, once.
+std::optional<UsageError> SetFile(const std::string& name, const std::optional<std::string>& value, std::string& field)
+{
+    if (!value || value->empty()) return UsageError{name + " needs a FILE"};
+    if (!field.empty()) return UsageError{name + " given twice"};
+    field = *value;
+    return std::nullopt;
 }
 
 constexpr unsigned kMostJobs = 1024;
@@ -99,6 +114,14 @@ Parsed ParseSealcheckOptions(const std::vector<std::string>& args)
             o.fileList = *value;
         } else if (LongValue(args, i, "--jobs", value)) {
             if (auto error = SetJobs(value, o)) return *error;
+        } else if (LongValue(args, i, "--sign-key", value)) {
+            if (auto error = SetFile("--sign-key", value, o.signKey)) return *error;
+        } else if (LongValue(args, i, "--allowed-signers", value)) {
+            if (auto error = SetFile("--allowed-signers", value, o.allowedSigners)) return *error;
+        } else if (arg.rfind("--sign-agent=", 0) == 0) {
+            o.signAgent = true;
+            o.signAgentKey = arg.substr(std::string("--sign-agent=").size());
+            if (o.signAgentKey.empty()) return UsageError{"--sign-agent= needs a fingerprint or a comment"};
         } else if (arg.rfind("--", 0) == 0) {
             if (!TakeLong(arg, o)) return UsageError{"unknown option " + Quoted(arg)};
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -121,7 +144,8 @@ Parsed ParseSealcheckOptions(const std::vector<std::string>& args)
 std::string SealcheckUsage()
 {
     return "Usage: sealcheck [OPTION]... FILE...\n"
-           "       sealcheck --seal [--force] [--any-file] [OPTION]... FILE...\n"
+           "       sealcheck --seal [--force] [--any-file] [--sign-key KEY | --sign-agent[=KEY]]\n"
+           "                 [OPTION]... FILE...\n"
            "\n"
            "Without --seal, probes each file for a seal and verifies it, printing one line per\n"
            "file: NONE (no seal), GOOD (the file is as it was when sealed), BAD (changed since,\n"
@@ -134,6 +158,13 @@ std::string SealcheckUsage()
            "sealed files again; --any-file seals files that are not RIFF AVI too.\n"
            "Exit status: 0 when none failed, else 1.\n"
            "\n"
+           "Signatures: with --sign-key or --sign-agent, each file sealed is signed, once its\n"
+           "seal is on disk, into FILE.sig (SSH signature format, namespace \"quorin-seal\"),\n"
+           "which ssh-keygen -Y verify checks. With --allowed-signers, checking also verifies\n"
+           "FILE.sig: GOOD (PRINCIPAL), UNSIGNED (no FILE.sig), BAD SIGNATURE (the file or the\n"
+           "signature changed) or UNKNOWN SIGNER (a key the list does not allow); BAD SIGNATURE\n"
+           "and UNKNOWN SIGNER exit 1, as BAD does.\n"
+           "\n"
            "  -r, --recursive      check or seal the .avi files (any letter case) in folders,\n"
            "                       at any depth\n"
            "      --files-from=LIST  take paths from LIST, one a line ('-': standard input)\n"
@@ -142,6 +173,12 @@ std::string SealcheckUsage()
            "  -q, --quiet          print only files that are not GOOD or SEALED, and problems\n"
            "      --status         print nothing; the exit status tells\n"
            "  -j, --jobs=N         work on N files at once (default 1; 0: one per processor)\n"
+           "      --sign-key=KEY   sign with the Ed25519 key in the OpenSSH key file KEY (no\n"
+           "                       passphrase; it must be readable by its owner alone)\n"
+           "      --sign-agent[=KEY]  sign with ssh-agent (SSH_AUTH_SOCK): its first Ed25519 key,\n"
+           "                       or the one whose fingerprint (SHA256:...) or comment is KEY\n"
+           "      --allowed-signers=FILE  check signatures against FILE (ssh-keygen's format)\n"
+           "      --require-signature  a file without a GOOD signature exits 1 too\n"
            "      --help           show this help\n"
            "      --version        show the version\n"
            "\n"

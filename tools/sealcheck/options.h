@@ -24,6 +24,13 @@ struct SealcheckOptions {
     bool hasFileList = false;
     std::string fileList;  // "-" for standard input
     std::vector<std::string> files;
+    // Signing a seal: a key file, or ssh-agent (with a fingerprint or comment, or its first key).
+    std::string signKey;
+    bool signAgent = false;
+    std::string signAgentKey;
+    // Checking signatures against an allowed-signers file; UNSIGNED fails with requireSignature.
+    std::string allowedSigners;
+    bool requireSignature = false;
 };
 
 struct UsageError {

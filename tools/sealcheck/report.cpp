@@ -7,6 +7,18 @@
 #include "tools/sealcheck/progress.h"
 
 namespace sealcheck {
+namespace {
+
+// A principal from the allowed-signers file in the state column: no byte of it may forge a
+// column or a line.
+std::string Printable(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
+}
+
+}  // namespace
 
 Reporter::Reporter(const SealcheckOptions& options, std::ostream& out, std::ostream& err)
     : m_options(options), m_out(out), m_err(err)
@@ -21,10 +33,12 @@ bool Reporter::Good(const Outcome& outcome) const
 
 std::string Reporter::Line(const Outcome& o) const
 {
-    if (!m_options.json) return TabLine(o.word, o.path);
+    if (!m_options.json) return TabLine(o.signer.empty() ? o.word : o.word + " (" + Printable(o.signer) + ")", o.path);
     JsonObject json;
     json.Add("path", o.path).Add(m_options.seal ? "result" : "state", o.word);
     if (o.seal) json.Add("sealed_at", IsoUtc(o.seal->stamp)).Add("crc", Hex8(o.seal->crc));
+    if (!o.signature.empty()) json.Add("signature", o.signature);
+    if (!o.signer.empty()) json.Add("signer", o.signer);
     if (!o.error.empty()) json.Add("error", o.error);
     return json.Line();
 }

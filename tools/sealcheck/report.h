@@ -22,6 +22,8 @@ struct Outcome {
         uint32_t crc = 0;
     };
     std::optional<Seal> seal;  // the trailer found, when checking
+    std::string signature;     // UNSIGNED, GOOD, BAD SIGNATURE, UNKNOWN SIGNER, when checked
+    std::string signer;        // the principals of a GOOD signature
 };
 
 class Progress;

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <thread>
 #include <variant>
 
+#include "seal/signing/signing_setting.h"
+#include "tools/sealcheck/format.h"
 #include "tools/sealcheck/options.h"
 #include "tools/sealcheck/paths.h"
 #include "tools/sealcheck/progress.h"
@@ -93,6 +96,38 @@ bool CollectFiles(const SealcheckOptions& o, std::istream& in, std::ostream& err
     return true;
 }
 
+bool PrepareSigning(const SealcheckOptions& o, std::ostream& err, seal_signing::PreparedSigner& signer)
+{
+    seal_signing::SigningSetting setting;
+    if (!o.signKey.empty()) {
+        setting.source = seal_signing::SigningSetting::Source::kKeyFile;
+        setting.keyFile = o.signKey;
+    } else if (o.signAgent) {
+        setting.source = seal_signing::SigningSetting::Source::kAgent;
+        setting.agentKey = o.signAgentKey;
+    }
+    if (!setting.Signs()) return true;
+    signer = seal_signing::PrepareSigner(setting);
+    if (signer.signer) return true;
+    err << "sealcheck: " << EscapeName(seal_signature::Describe(signer.error)) << " Nothing was sealed.\n";
+    return false;
+}
+
+// The allowed signers; a line that cannot be read allows nobody, and is told.
+bool LoadSigners(const SealcheckOptions& o, std::ostream& err, seal_signature::LoadedSigners& allowed)
+{
+    if (o.allowedSigners.empty()) return true;
+    allowed = seal_signature::LoadAllowedSigners(o.allowedSigners);
+    if (allowed.error) {
+        err << "sealcheck: " << EscapeName(seal_signature::Describe(allowed.error)) << '\n';
+        return false;
+    }
+    if (o.form != OutputForm::kStatus)
+        for (const std::string& problem : allowed.list.problems)
+            err << "sealcheck: " << EscapeName(o.allowedSigners + ":" + problem) << "; the line allows nobody.\n";
+    return true;
+}
+
 }  // namespace
 
 int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
@@ -114,6 +149,13 @@ int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostr
     }
     std::vector<NamedFile> files;
     if (!CollectFiles(o, in, err, files)) return kExitUsage;
+    // Who signs, and who may have signed, is settled before any file is looked at.
+    seal_signing::PreparedSigner signer;
+    if (!PrepareSigning(o, err, signer)) return kExitUsage;
+    seal_signature::LoadedSigners allowed;
+    if (!LoadSigners(o, err, allowed)) return kExitUsage;
+    SignatureCheck signatures;
+    if (!o.allowedSigners.empty()) signatures = {&allowed.list, o.requireSignature, std::time(nullptr)};
     Reporter reporter(o, out, err);
     Work work = WorkFor(o);
     int status = 0;
@@ -124,8 +166,8 @@ int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostr
             work.bytesDone = &progress->Done();
             reporter.SetProgress(&*progress);
         }
-        status = o.seal ? SealNamedFiles(files, o.force, o.anyFile, work, reporter)
-                        : CheckNamedFiles(files, o.json, o.ignoreUnsealed, work, reporter);
+        status = o.seal ? SealNamedFiles(files, o.force, o.anyFile, work, reporter, signer.signer.get())
+                        : CheckNamedFiles(files, o.json, o.ignoreUnsealed, work, reporter, signatures);
         reporter.SetProgress(nullptr);
     }
     if (!reporter.FinishOutput()) return o.seal ? 1 : 2;

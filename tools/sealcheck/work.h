@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "seal/engine/reading.h"
+#include "seal/signature/allowed_signers.h"
+#include "seal/signature/signer.h"
 #include "tools/sealcheck/helpers.h"
 #include "tools/sealcheck/paths.h"
 #include "tools/sealcheck/report.h"
@@ -56,14 +58,25 @@ private:
     std::atomic<uint64_t> m_took{0};
 };
 
+// Signatures checked beside the seals: against `list` at `now`; with `required`, a file without a
+// good signature fails.
+struct SignatureCheck {
+    const seal_signature::AllowedSigners* list = nullptr;  // none: signatures are not looked at
+    bool required = false;
+    time_t now = 0;
+};
+
 // Exit status: 0 when every file is GOOD (or, with `ignoreUnsealed`, NONE), 1 when one is BAD or
-// NONE, 2 for an ERROR.
+// NONE (or its signature is BAD SIGNATURE or UNKNOWN SIGNER, or, when signatures are required,
+// it has no GOOD one), 2 for an ERROR.
 int CheckNamedFiles(const std::vector<NamedFile>& files, bool withSeals, bool ignoreUnsealed, const Work& work,
-                    Reporter& reporter);
+                    Reporter& reporter, const SignatureCheck& signatures = {});
 
 // Seals every RIFF AVI file (with `anyFile` every file) that has no seal (with `force` every
-// one). A failed trailer write (a full disk) stops every file named after it. Exit status: 0 when
-// none failed, else 1.
-int SealNamedFiles(const std::vector<NamedFile>& files, bool force, bool anyFile, const Work& work, Reporter& reporter);
+// one), and with a `signer` signs each file it seals. A failed trailer write (a full disk), or a
+// signature that later files could not get either, stops every file named after it. Exit status:
+// 0 when none failed, else 1.
+int SealNamedFiles(const std::vector<NamedFile>& files, bool force, bool anyFile, const Work& work, Reporter& reporter,
+                   seal_signature::Signer* signer = nullptr);
 
 }  // namespace sealcheck
