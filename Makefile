@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test test-asan fuzz soak demo clean
+.PHONY: all deps configure build test test-asan fuzz soak demo debs fresh-root clean
 
 all: build
 
@@ -41,6 +41,14 @@ demo: configure
 	@echo "== Building into $(BUILD)/ (its output in $(BUILD)/build.log)"
 	@cmake --build $(BUILD) -j $(JOBS) >$(BUILD)/build.log 2>&1 || { tail -n 40 $(BUILD)/build.log; exit 1; }
 	@bash scripts/demo.sh $(BUILD)
+
+# Debian packages of the built tree into $(BUILD)/debs (debhelper, from debian/).
+debs: build
+	@bash scripts/make-debs.sh $(BUILD)
+
+# make demo and make test in a fresh minimal Debian root, as on a new machine (root only).
+fresh-root:
+	@bash scripts/fresh-root.sh
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

@@ -76,9 +76,9 @@ int main(int argc, char** argv)
     std::ostringstream out, err;
     auto t0 = Clock::now();
     const std::string pattern = (root / "a" / "*.avi").string();
-    const char* const sealArgs[] = {"sealcheck", "--seal", pattern.c_str()};
+    const char* const sealArgs[] = {"sealcheck", "--seal", "--any-file", pattern.c_str()};
     std::istringstream noInput;
-    const int sealcheckStatus = sealcheck::SealcheckMain(3, sealArgs, noInput, out, err);
+    const int sealcheckStatus = sealcheck::SealcheckMain(4, sealArgs, noInput, out, err);
     const double sealcheck = Since(t0);
 
     fw::SetProcessCommandLine("Mesker", {"/MORVA"});

@@ -44,8 +44,8 @@ min() { [ -z "$1" ] || [ "$2" -lt "$1" ] && echo "$2" || echo "$1"; }
 named_seal="" pattern_seal="" named_check="" pattern_check="" rhash_crc=""
 for _ in $(seq "$runs"); do
   unseal=yes
-  named_seal=$(min "$named_seal" "$(timed "$sealcheck" --seal "${files[@]}")")
-  pattern_seal=$(min "$pattern_seal" "$(timed "$sealcheck" --seal "$work/clip*.avi")")
+  named_seal=$(min "$named_seal" "$(timed "$sealcheck" --seal --any-file "${files[@]}")")
+  pattern_seal=$(min "$pattern_seal" "$(timed "$sealcheck" --seal --any-file "$work/clip*.avi")")
 done
 for _ in $(seq "$runs"); do
   unseal=no

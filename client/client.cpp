@@ -128,9 +128,14 @@ Result Client::Open(int camera, const std::string& aviPath)
     if (aviPath.find('\0') != std::string::npos)
         return Failure(Error::kBadRequest, "the AVI file's path holds a zero byte");
     std::string error;
-    if (!detail::WriteExchangeFile(m_state->ExchangePath(camera), detail::OpenRequest(aviPath), &error))
+    const std::string path = m_state->ExchangePath(camera);
+    if (!detail::WriteExchangeFile(path, detail::OpenRequest(aviPath), &error))
         return Failure(Error::kNotWritable, "the exchange file cannot be written: " + error);
-    return m_state->Send(WM_CAM_OPEN, camera, 0);
+    Result sent = m_state->Send(WM_CAM_OPEN, camera, 0);
+    // Camrelay reads no file that another user could have rewritten: then the camera did not open.
+    if (sent && !detail::CheckExchangeFile(path, &error))
+        return Failure(Error::kNotWritable, "the exchange file was replaced before Camrelay read it: " + error);
+    return sent;
 }
 
 Result Client::WriteFrame(int camera, const void* image, std::size_t size)

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/win32/own_file.h"
 #include "platform/win32/retry.h"
 #include "platform/win32/safe_open.h"
 #include "platform/win32/system_error_text.h"
@@ -17,14 +18,29 @@
 namespace camrelay::detail {
 namespace {
 
-constexpr int kSafeOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-
-// A plain file, checked on the open descriptor, so it cannot be swapped after the check.
-bool IsPlainFile(int fd, const std::string& path, struct stat* st, std::string* error)
+// Through the guarded open: no link of another user in any folder of the path, no link at all as
+// the file itself, and nothing but a plain file that only this user can write, checked on the
+// open descriptor (whose status `st` gets). One that another user could write may be rewritten
+// before Camrelay reads it.
+bool OpenExchangeFile(const std::string& path, int flags, win32::UniqueFd& fd, struct stat& st, std::string* error)
 {
-    if (::fstat(fd, st) != 0) return win32::Fail(error, win32::ErrnoText("stat", path, errno));
-    if (!S_ISREG(st->st_mode)) return win32::Fail(error, path + " is not a plain file");
-    return true;
+    win32::OpenedFile opened = win32::OpenNamedFile(path.c_str(), (flags & ~O_CREAT) | O_NOFOLLOW, 0600);
+    // Created only when missing: an open that may create locks the folder against every other
+    // opener in it.
+    if (!opened.fd.Valid() && (flags & O_CREAT) && opened.error == ENOENT)
+        opened = win32::OpenNamedFile(path.c_str(), flags | O_NOFOLLOW, 0600);
+    if (opened.fd.Valid()) {
+        if (!win32::WritableByUserAlone(opened.status))
+            return win32::Fail(error, path + " " + win32::WhyNotUserAlone(opened.status) +
+                                          ": an exchange file must be writable by its user alone");
+        fd = std::move(opened.fd);
+        st = opened.status;
+        return true;
+    }
+    // Camrelay treats a file without write permission as read-only and could not answer in it.
+    if (opened.failure == win32::OpenFailure::kReadOnly) return win32::Fail(error, path + " is read-only");
+    if (opened.error == EISDIR || opened.error == EPERM) return win32::Fail(error, path + " is not a plain file");
+    return win32::Fail(error, win32::ErrnoText("open", path, opened.error));
 }
 
 // Writes every piece from the file's start on; false with errno set when that fails.
@@ -57,15 +73,10 @@ bool WriteAllAt(int fd, iovec* pieces, int count)
 
 bool WriteExchangeFile(const std::string& path, const Request& request, std::string* error)
 {
-    // No O_TRUNC: nothing is emptied before it is known to be a plain file. Created only when
-    // missing: an open that may create locks the folder against every other opener in it.
-    win32::UniqueFd fd(::open(path.c_str(), O_WRONLY | kSafeOpen));
-    if (!fd.Valid() && errno == ENOENT) fd.Reset(::open(path.c_str(), O_WRONLY | O_CREAT | kSafeOpen, 0600));
-    if (!fd.Valid()) return win32::Fail(error, win32::ErrnoText("open", path, errno));
+    // No O_TRUNC: nothing is emptied before it is known to be a plain file.
+    win32::UniqueFd fd;
     struct stat st {};
-    if (!IsPlainFile(fd.Get(), path, &st, error)) return false;
-    // Camrelay treats a file without write permission as read-only and could not answer in it.
-    if (win32::ReadOnlyByPermission(st)) return win32::Fail(error, path + " is read-only");
+    if (!OpenExchangeFile(path, O_WRONLY | O_CREAT, fd, st, error)) return false;
     // Written over what the file holds, and cut to the request only when it held more: Camrelay
     // leaves its 4-byte result there, so a request only grows the file. A file emptied first and
     // then written is taken by the file system for a replaced one, and written out to the disk
@@ -80,12 +91,18 @@ bool WriteExchangeFile(const std::string& path, const Request& request, std::str
     return true;
 }
 
+bool CheckExchangeFile(const std::string& path, std::string* error)
+{
+    win32::UniqueFd fd;
+    struct stat st {};
+    return OpenExchangeFile(path, O_RDONLY, fd, st, error);
+}
+
 bool ReadExchangeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>* bytes, std::string* error)
 {
-    win32::UniqueFd fd(::open(path.c_str(), O_RDONLY | kSafeOpen));
-    if (!fd.Valid()) return win32::Fail(error, win32::ErrnoText("open", path, errno));
+    win32::UniqueFd fd;
     struct stat st {};
-    if (!IsPlainFile(fd.Get(), path, &st, error)) return false;
+    if (!OpenExchangeFile(path, O_RDONLY, fd, st, error)) return false;
     bytes->assign(limit, 0);
     std::size_t done = 0;
     while (done < limit) {

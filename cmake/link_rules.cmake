@@ -33,3 +33,4 @@ function(forbid_links target)
 endfunction()
 
 forbid_links(sealcheck framework_core framework_ui seal_core mesker_windows)
+forbid_links(camexport framework_core framework_ui seal_core mesker_windows)

@@ -32,7 +32,9 @@ LRESULT CCamrelayDlg::OnCamOpen(WPARAM wParam, LPARAM)
     if (!Serves(wParam)) return 0;
     const int nCamera = int(wParam);
     if (m_pCameras[nCamera]) return 0;  // in use: its AVI file goes on, the request is not read
-    const CString strPath = camrelay::ReadOpenRequest(camrelay::ExchangeFileName(nCamera));
+    const std::optional<CString> request = camrelay::ReadOpenRequest(camrelay::ExchangeFileName(nCamera));
+    if (!request) return 0;  // another user's exchange file: the slot stays empty
+    const CString& strPath = *request;
     const BITMAPINFOHEADER format = camrelay::DefaultFrameFormat();
     // The slot is filled before Create: a writer whose creation fails stays there, and each
     // later frame request tries the creation again.
@@ -48,7 +50,8 @@ LRESULT CCamrelayDlg::OnCamWrite(WPARAM wParam, LPARAM lParam)
     if (!Serves(wParam)) return 0;
     const int nCamera = int(wParam);
     camrelay::ExchangeFile exchange;
-    // A closed camera leaves the exchange file as the controller wrote it.
+    // A closed camera leaves the exchange file as the controller wrote it, and so does a camera
+    // whose exchange file is not this user's alone.
     if (m_pCameras[nCamera] && exchange.Open(camrelay::ExchangeFileName(nCamera))) {
         // A sync of the camera's file failed since its last request: this one stores nothing and
         // reports the failure, so the controller learns of it and the operator sees it.

@@ -1,17 +1,19 @@
 #include "export/cam_protocol.h"
 
+static_assert(camrelay::frame_header::kSize == sizeof(BITMAPINFOHEADER));
+
 namespace camrelay {
 
 BITMAPINFOHEADER DefaultFrameFormat()
 {
     BITMAPINFOHEADER h{};
     h.biSize = sizeof(BITMAPINFOHEADER);
-    h.biWidth = 320;
-    h.biHeight = 240;  // positive: rows bottom-up
+    h.biWidth = kFrameWidth;    // 320
+    h.biHeight = kFrameHeight;  // 240, positive: rows bottom-up
     h.biPlanes = 1;
-    h.biBitCount = 24;
+    h.biBitCount = kFrameBitCount;  // 24
     h.biCompression = BI_RGB;
-    h.biSizeImage = 320 * 3 * 240;
+    h.biSizeImage = DWORD(kFrameImageBytes);  // 320 x 3 x 240
     return h;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/win32/little_endian.h"
+#include "platform/win32/own_file.h"
 #include "platform/win32/retry.h"
 
 namespace camrelay {
@@ -37,12 +38,23 @@ size_t ReadInto(CFile& file, iovec* pieces, int count)
     return done;
 }
 
+// Whether only this user can have written the open file (its descriptor's own status).
+bool UserAlone(const CFile& file)
+{
+    struct stat st;
+    return ::fstat(file.Descriptor(), &st) == 0 && win32::WritableByUserAlone(st);
+}
+
 }  // namespace
 
-CString ReadOpenRequest(const CString& fileName)
+std::optional<CString> ReadOpenRequest(const CString& fileName)
 {
     CFile file;
-    file.Open(fileName.c_str(), CFile::modeRead | CFile::osNoFollow);  // not tested: GetLength raises when it failed
+    // Not tested: GetLength raises when it failed.
+    if (file.Open(fileName.c_str(), CFile::modeRead | CFile::osNoFollow) && !UserAlone(file)) {
+        file.Abort();
+        return std::nullopt;
+    }
     char path[kOpenRequestMaxPath + 1] = {};
     const UINT count = UINT(std::min<uint64_t>(file.GetLength(), kOpenRequestMaxPath));
     ReadUpTo(file, path, count);
@@ -84,8 +96,11 @@ bool ExchangeFile::Open(const CString& fileName)
     CFileException error;
     // The descriptor's own status, so that what is read is judged by the file opened.
     if (m_file.Open(fileName.c_str(), CFile::modeReadWrite | CFile::osNoFollow, &error) &&
-        ::fstat(m_file.Descriptor(), &m_status) == 0)
-        return true;
+        ::fstat(m_file.Descriptor(), &m_status) == 0) {
+        if (win32::WritableByUserAlone(m_status)) return true;
+        m_file.Abort();
+        return false;
+    }
     m_file.Abort();
     // Whether the file is there is asked by its name, which a link or a pipe also answers.
     struct stat named {};

@@ -5,10 +5,15 @@
 //
 // Sizes read from a file are checked against the file's length before anything is allocated,
 // so a request that claims more than it holds is refused instead of being read past its end.
+//
+// An exchange file that someone other than this user could have changed since the controller
+// closed it (another user's, or one its group or others may write) is neither read nor written:
+// the request is left alone, as for a closed camera.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <vector>
 
 #include "framework/file.h"
@@ -29,8 +34,9 @@ constexpr UINT kMaxFrameImageBytes = 16 * 1024 * 1024;  // 72 frames' worth; 204
 constexpr UINT kMaxTextBytes = 1024 * 1024;             // a caption of 1 MiB
 
 // Open request: the AVI file's path, up to the first zero byte or the end of the file; no more
-// than the first 79 bytes are read. The file is opened for reading only.
-CString ReadOpenRequest(const CString& fileName);
+// than the first 79 bytes are read. The file is opened for reading only. None when it is not this
+// user's alone.
+std::optional<CString> ReadOpenRequest(const CString& fileName);
 
 struct FrameRequest {
     bool complete = false;       // false: malformed, nothing to write
@@ -47,8 +53,9 @@ struct TextRequest {
 // is read and the result written back through one open of it.
 class ExchangeFile {
 public:
-    // False when no file of that name is there. One that is there but cannot be opened (held by
-    // another program, a link, a pipe, a device, without write permission) raises the file error.
+    // False when no file of that name is there, or when the file is not this user's alone (it
+    // is closed again unread). One that is there but cannot be opened (held by another program,
+    // a link, a pipe, a device, without write permission) raises the file error.
     bool Open(const CString& fileName);
 
     // Frame request: the 40-byte header, then S image bytes into `bits`, S being biSizeImage

@@ -222,6 +222,9 @@ int CFile::CauseOfRefusal(win32::OpenFailure failure, int error, UINT flags)
         return CFileException::accessDenied;
     case win32::OpenFailure::kShareViolation:
         return CFileException::sharingViolation;
+    case win32::OpenFailure::kShareLock:
+        // The share mode's locks could not be taken or looked at, whatever errno says.
+        return CFileException::lockViolation;
     default:
         break;
     }

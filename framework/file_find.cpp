@@ -2,26 +2,20 @@
 #include "framework/wildcard_match.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <locale.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
 
-namespace {
+#include "platform/win32/safe_open.h"
 
-std::string AbsoluteFolder(const std::string& folder)
-{
-    char resolved[PATH_MAX];
-    if (!realpath(folder.c_str(), resolved)) return {};
-    return resolved;
-}
+namespace {
 
 // The collation of the user's locale (LC_ALL, LC_COLLATE, LANG), without touching the process's
 // own; the C locale's when that one is not installed, as a shell falls back.
@@ -48,16 +42,19 @@ BOOL CFileFind::FindFile(const char* pattern, DWORD)
     const std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
     if (last.empty()) return FALSE;
 
-    m_strRoot = AbsoluteFolder(folder);
-    if (m_strRoot.empty()) return FALSE;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(m_strRoot.c_str()), closedir);
+    // The folder comes from outside: another user's link in any of its components is not followed.
+    win32::OpenedFolder opened = win32::OpenNamedFolder(folder.c_str());
+    if (!opened.fd.Valid()) return FALSE;
+    m_strRoot = opened.path;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(opened.fd.Get()), closedir);
     if (!dir) return FALSE;
+    opened.fd.Release();
     while (const dirent* d = readdir(dir.get())) {
         if (!Matches(last, d->d_name)) continue;
         Entry e{d->d_name};
         struct stat st;
-        const std::string full = (m_strRoot == "/" ? "" : m_strRoot) + "/" + e.name;
-        if (stat(full.c_str(), &st) == 0 || lstat(full.c_str(), &st) == 0) {
+        const int at = dirfd(dir.get());
+        if (fstatat(at, d->d_name, &st, 0) == 0 || fstatat(at, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
             e.directory = S_ISDIR(st.st_mode);
             e.size = e.directory ? 0 : uint64_t(st.st_size);  // a folder reports no size, as on the platform
         }

@@ -166,11 +166,9 @@ BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     if (lParam != 0) return CWnd::OnCommand(wParam, lParam);  // a child's notification
     const UINT id = LOWORD(wParam);
     if (id == 0) return FALSE;
-    // A menu item or accelerator: not run when its state has become unavailable.
-    CCmdUI state;
-    state.m_nID = id;
-    OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
-    if (!state.m_bEnabled) return TRUE;
+    // A menu item or accelerator (or a command from another process): not run when its state
+    // has become unavailable.
+    if (!IsCommandAvailable(id)) return TRUE;
     return OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
 }
 

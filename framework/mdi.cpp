@@ -15,7 +15,7 @@ BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
     ON_COMMAND_RANGE(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_HORZ, OnWindowCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_HORZ, OnUpdateWindowCommand)
     ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
-    ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateWindowNew)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
@@ -164,6 +164,15 @@ void CMDIFrameWnd::OnWindowCommand(UINT nID)
 void CMDIFrameWnd::OnUpdateWindowCommand(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(MDIGetActive() != nullptr);
+}
+
+// A new view's initial update would run inside work that holds the document (a run, a dialog):
+// no new window for a document in use.
+void CMDIFrameWnd::OnUpdateWindowNew(CCmdUI* pCmdUI)
+{
+    CMDIChildWnd* active = MDIGetActive();
+    CDocument* doc = active ? active->GetActiveDocument() : nullptr;
+    pCmdUI->Enable(doc && !doc->IsInUse());
 }
 
 void CMDIFrameWnd::OnWindowNew()

@@ -50,6 +50,7 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void OnWindowCommand(UINT nID);
     void OnUpdateWindowCommand(CCmdUI* pCmdUI);
+    void OnUpdateWindowNew(CCmdUI* pCmdUI);
     void OnWindowNew();
 
     CWnd m_wndMDIClient;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "framework/accelerator.h"
+#include "framework/cmd_ui.h"
 #include "framework/message_box.h"
 #include "framework/message_map.h"
 #include "framework/message_queue.h"
@@ -194,7 +196,28 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
 {
-    return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr, nullptr);
+    const UINT id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    if ((code == CN_COMMAND || code == kAcceleratorNotification) && !IsCommandAvailable(id)) return TRUE;  // refused
+    return OnCmdMsg(id, code, nullptr, nullptr);
+}
+
+BOOL CWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
+{
+    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+    if (nCode != CN_UPDATE_COMMAND_UI || !pExtra || pHandlerInfo) return FALSE;
+    const CWnd* control = GetDlgItem(int(nID));
+    if (!control) return FALSE;
+    static_cast<CCmdUI*>(pExtra)->Enable(control->IsWindowEnabled());
+    return TRUE;
+}
+
+BOOL CWnd::IsCommandAvailable(UINT nID)
+{
+    CCmdUI state;
+    state.m_nID = nID;
+    OnCmdMsg(nID, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    return state.m_bEnabled;
 }
 
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)

@@ -160,8 +160,16 @@ public:
     // (a box has said why). Dialogs and form views exchange; a plain window has nothing to.
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
     virtual void DoDataExchange(CDataExchange*) {}
+    // A command (code 0, or 1 for an accelerator) runs only when its command-UI state is
+    // available at that moment, however it came: clicked, posted, sent from another process.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // After this window's own map, the state of a command that one of its controls gives is the
+    // control's: a disabled button's command is unavailable.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+    // The command's state as its route answers it (an update handler, else a control of that
+    // id, else available).
+    BOOL IsCommandAvailable(UINT nID);
     // The default handling of the message being handled now.
     LRESULT Default();
     // The message being handled now (null outside a handler).

@@ -19,6 +19,8 @@ layer_of() {
     framework/*)
       if [[ "${1#framework/}" =~ ^($base_units)\.(h|cpp)$ ]]; then echo framework_base; else echo framework; fi ;;
     seal/mesker_main.cpp | export/main.cpp) echo program ;;
+    seal/signature/*) echo seal_signature ;;
+    seal/signing/*) echo seal_signing ;;
     seal/engine/*) echo seal_engine ;;
     seal/*) echo seal_core ;;
     export/*) echo export_core ;;
@@ -35,11 +37,13 @@ allowed_below() {
     framework_base) echo "platform_win32" ;;
     framework) echo "framework_base platform_win32" ;;
     framework_ui) echo "framework framework_base platform_win32 qt" ;;
+    seal_signature) echo "framework_base platform_win32" ;;
     seal_engine) echo "framework_base platform_win32" ;;
-    seal_core) echo "seal_engine framework framework_base platform_win32" ;;
+    seal_signing) echo "seal_engine seal_signature framework_base platform_win32" ;;
+    seal_core) echo "seal_engine seal_signature seal_signing framework framework_base platform_win32" ;;
     export_core) echo "framework framework_base platform_vfw platform_win32" ;;
-    program) echo "seal_core seal_engine export_core framework_ui framework framework_base platform_vfw platform_win32" ;;
-    tools) echo "seal_engine framework_base platform_vfw platform_win32" ;;
+    program) echo "seal_core seal_engine seal_signature seal_signing export_core framework_ui framework framework_base platform_vfw platform_win32" ;;
+    tools) echo "seal_engine seal_signature seal_signing framework_base platform_vfw platform_win32" ;;
     client) echo "platform_win32" ;;
   esac
 }

@@ -39,7 +39,8 @@ echo "   Mesker sealed the job and closed itself after $(( $(date +%s) - start )
 
 echo "== Each file: its seal, then its streams"
 for f in "$out"/recordings/*.avi; do
-  state=$("$bin/sealcheck" "$f" | cut -f1)
+  # Not sealed is a failing check, and the demo shows it.
+  state=$("$bin/sealcheck" "$f" | cut -f1) || true
   summary=$(ffprobe -v error -count_packets -show_entries stream=codec_type,codec_name,r_frame_rate,nb_read_packets \
               -of csv=p=0 "$f" | awk -F, '
                 $2 == "video"    { v = sprintf("%s frames (%s), %s fps", $4, $1, $3) }

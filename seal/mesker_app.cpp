@@ -9,11 +9,13 @@
 #include "seal/about_dlg.h"
 #include "seal/child_frame.h"
 #include "seal/launch_word.h"
+#include "seal/sign_key_setting.h"
 #include "seal/main_frame.h"
 #include "seal/mesker_doc.h"
 #include "seal/mesker_resources.h"
 #include "seal/mesker_view.h"
 #include "seal/resource.h"
+#include "seal/run_outcomes.h"
 
 BEGIN_MESSAGE_MAP(CMeskerApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
@@ -44,6 +46,14 @@ BOOL CMeskerApp::OnIdle(LONG lCount)
     return CWinApp::OnIdle(lCount);
 }
 
+int CMeskerApp::ExitInstance()
+{
+    const int code = CWinApp::ExitInstance();
+    if (code != 0) return code;
+    // A refusal ends the tool with nothing done, which the caller must not take for a sealed job.
+    return m_bStarted ? seal::SessionExitStatus() : seal::kExitNotStarted;
+}
+
 void CMeskerApp::OnAppAbout()
 {
     CAboutDlg about;
@@ -61,6 +71,7 @@ BOOL CMeskerApp::InitInstance()
     SetRegistryKey(kRegistryKey);
     if (!ClaimSingleInstance()) return FALSE;
     LoadStdProfileSettings(kRecentFiles);
+    seal::InstallSignKeySetting(seal::ReadSignKeySetting(seal::SignKeyFile(seal::RunningProgramPath())));
     AddDocTemplate(new CMultiDocTemplate(IDR_MESKERTYPE, RUNTIME_CLASS(CMeskerDoc), RUNTIME_CLASS(CChildFrame),
                                          RUNTIME_CLASS(CMeskerView)));
     if (!CreateMainWindow()) return FALSE;
@@ -73,6 +84,7 @@ BOOL CMeskerApp::InitInstance()
         m_pMainWnd->MessageBox(kWrongLaunchWord, kWrongLaunchWordCaption, MB_OK);
         return FALSE;
     }
+    m_bStarted = TRUE;
     DressMainWindow();
     if (fw::ProcessCommandLine().HasSwitch("/ARUN")) RunJobsUnattended();
     return TRUE;

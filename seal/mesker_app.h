@@ -16,9 +16,13 @@ public:
 
     BOOL InitInstance() override;
     BOOL OnIdle(LONG lCount) override;
+    // What the last run of each job came to (seal/run_outcomes.h), unless the framework ends
+    // with a code of its own.
+    int ExitInstance() override;
 
     // The single-instance marker, held for the life of the process.
     std::unique_ptr<win32::NamedEvent> m_hInstanceEvent;
+    BOOL m_bStarted = FALSE;  // start-up went through: the exit status is what the runs came to
 
     // The marker's name: a blank and the tool's GUID in braces.
     static constexpr const char* kInstanceEventName = " {6F1B7C2E-93A4-4D58-B0E1-2C7A5D94E8F3}";

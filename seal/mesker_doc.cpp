@@ -5,6 +5,7 @@
 #include "framework/command_line.h"
 #include "framework/message_map.h"
 #include "seal/engine/seal_trailer.h"
+#include "seal/run_outcomes.h"
 
 IMPLEMENT_DYNCREATE(CMeskerDoc, CDocument)
 
@@ -12,6 +13,11 @@ BEGIN_MESSAGE_MAP(CMeskerDoc, CDocument)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFileSave)
 END_MESSAGE_MAP()
+
+CMeskerDoc::~CMeskerDoc()
+{
+    seal::NoteJobGone(this);
+}
 
 void CMeskerDoc::OnUpdateFileSave(CCmdUI* pCmdUI)
 {

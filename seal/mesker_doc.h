@@ -3,14 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "framework/document.h"
 #include "framework/strings.h"
 #include "seal/engine/seal_failure.h"
 #include "seal/item_status.h"
+#include "seal/sign_key_setting.h"
 #include "seal/engine/seal_state.h"
 
 class CCmdUI;
+namespace seal_signature {
+class Signer;
+}
 
 // The hint of UpdateAllViews on which the views show the document's counters and flags afresh.
 constexpr WORD kRefreshHint = 1;
@@ -20,6 +25,7 @@ class CMeskerDoc : public CDocument {
     DECLARE_MESSAGE_MAP()
 public:
     CMeskerDoc() = default;
+    ~CMeskerDoc() override;  // its last run still counts for the exit status
 
     void Serialize(CArchive& ar) override;
     BOOL OnNewDocument() override;
@@ -54,9 +60,13 @@ public:
     BOOL m_bContinue = TRUE;
     int m_nSealState = SEAL_NONE;
     DWORD m_dwSealMagic = 0;
+    // Who signs each file sealed (the sign-key setting): a key file, or "agent [KEY]"; empty:
+    // files are sealed without a signature.
+    CString m_strSignKey = seal::InstalledSignKeySetting();
 
 protected:
     BOOL ReportOpenFailure(const seal::Failure& failure);
+    BOOL PrepareSigner(const CString& path, std::unique_ptr<seal_signature::Signer>& signer);
     // A job has no stored form: Save and Save As are never available, so nothing is written.
     void OnUpdateFileSave(CCmdUI* pCmdUI);
 };

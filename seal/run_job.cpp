@@ -1,6 +1,7 @@
 // The job runner: seals the job's files in order from the resume position, reporting a status
 // for each file before and after, and leaves flags that tell whether the job went to its end.
 #include "seal/mesker_doc.h"
+#include "seal/run_outcomes.h"
 
 BOOL CMeskerDoc::RunJob(IItemStatusSink* sink)
 {
@@ -11,7 +12,9 @@ BOOL CMeskerDoc::RunJob(IItemStatusSink* sink)
 
     UINT i = 1;
     const UINT start = m_nResumeIndex > 1 ? m_nResumeIndex : 1;
-    if (!m_bCompleted) {
+    // A run on a completed job only clears the completion: the job's last real run still tells.
+    const bool runsFiles = !m_bCompleted;
+    if (runsFiles) {
         // The count and the paths are read afresh for every file.
         for (i = start; i <= m_nFileCount && i <= m_arrPaths.size(); ++i) {
             const int n = int(i - 1);
@@ -37,6 +40,7 @@ BOOL CMeskerDoc::RunJob(IItemStatusSink* sink)
         m_bCompleted = FALSE;
     }
     m_bBusy = FALSE;
+    if (runsFiles) seal::NoteRunEnded(this, seal::RunExitStatus(m_bCompleted != FALSE, m_nFailedCount));
     UpdateAllViews(nullptr, kRefreshHint, nullptr);
     return TRUE;
 }

@@ -7,6 +7,9 @@
 #include "seal/engine/seal_engine.h"
 #include "seal/mesker_doc.h"
 #include "seal/mesker_pass.h"
+#include "seal/signature/signer.h"
+#include "seal/signing/signed_seal.h"
+#include "seal/signing/signing_setting.h"
 
 namespace {
 
@@ -29,16 +32,33 @@ std::string WithRecordLeft(std::string text, const seal::SealOutcome& outcome)
 
 }  // namespace
 
+// With a signing setting, the signer is made ready before the file is touched: one that cannot
+// sign leaves the file unsealed and stops the run, rather than seal file after file unsigned.
+BOOL CMeskerDoc::PrepareSigner(const CString& path, std::unique_ptr<seal_signature::Signer>& signer)
+{
+    if (m_strSignKey.empty() || !m_bContinue) return TRUE;
+    seal_signing::PreparedSigner prepared = seal_signing::PrepareSigner(seal_signing::ParseSigningSetting(m_strSignKey));
+    if (prepared.signer) {
+        signer = std::move(prepared.signer);
+        return TRUE;
+    }
+    AfxMessageBox(path + " was not sealed: " + seal_signature::Describe(prepared.error), MB_OK);
+    m_bContinue = FALSE;
+    return FALSE;
+}
+
 BOOL CMeskerDoc::SealFile(const CString& path)
 {
+    std::unique_ptr<seal_signature::Signer> signer;
+    if (!PrepareSigner(path, signer)) return FALSE;
     CMeskerPassReading reading(*this);
     seal::SealOptions options;
     options.magic = m_dwSealMagic;
     options.force = m_bForceReseal != FALSE;
     options.reading = &reading;
-    seal::SealOutcome outcome;
+    seal_signing::SignedSealOutcome signedOutcome;
     try {
-        outcome = seal::Seal(path, options);
+        signedOutcome = seal_signing::SealAndSign(path, options, signer.get());
     } catch (CException* e) {
         // Raised by a handler that the pass's message check ran.
         AfxMessageBox("I/O error 2: " + ErrorTextOf(*e), MB_OK);
@@ -48,6 +68,7 @@ BOOL CMeskerDoc::SealFile(const CString& path)
         AfxMessageBox(std::string("I/O error 2: ") + e.what(), MB_OK);
         return FALSE;
     }
+    const seal::SealOutcome& outcome = signedOutcome.outcome;
     if (outcome.trailerWritten) m_nProgress = 100;
     if (outcome.result != seal::SealResult::kFailed) return TRUE;
 
@@ -57,6 +78,11 @@ BOOL CMeskerDoc::SealFile(const CString& path)
         break;  // silently: the runner counts the file as failed
     case seal::Step::kChanged:
         AfxMessageBox(WithRecordLeft(seal::ChangedText(path), outcome), MB_OK);
+        break;
+    case seal::Step::kAfterTrailer:
+        // The trailer stays: the file is sealed, but has no signature.
+        AfxMessageBox(seal_signing::NotSignedText(path, signedOutcome.signError), MB_OK);
+        if (seal_signing::StopsTheRun(signedOutcome.signError)) m_bContinue = FALSE;
         break;
     case seal::Step::kWriteTrailer:
         AfxMessageBox(WithRecordLeft(seal::TrailerWriteText(failure), outcome), MB_OK);

@@ -32,13 +32,6 @@ const char* OperationOf(win32::OpenFailure failure)
     }
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 FileSink::~FileSink()
@@ -60,13 +53,14 @@ bool FileSink::Create(const std::string& path)
     // read-only file is refused, and the open never blocks. Writing with other writers denied:
     // a sealing or a second recording of the same file fails.
     const win32::ShareMode share{win32::kShareRead | win32::kShareWrite, win32::kShareWrite};
-    win32::OpenedFile opened = win32::OpenNamedFile(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666, share);
+    // The folder synced later is the one the entry was made in; one that cannot be read is not
+    // synced.
+    win32::OpenedFile opened =
+        win32::OpenNamedFile(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666, share, win32::KeepFolder::kYes);
     if (!opened.fd.Valid()) return Fail(OperationOf(opened.failure), opened.error);
     m_fd = opened.fd.Release();
     m_end = 0;
-    // Opened now, so that the folder synced later is the one the entry was made in. A folder
-    // that cannot be read is not synced.
-    m_folderFd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_folderFd = opened.folder.Release();
     return true;
 }
 

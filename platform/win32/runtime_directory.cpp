@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/win32/own_file.h"
 #include "platform/win32/system_error_text.h"
 #include "platform/win32/unique_fd.h"
 
@@ -19,13 +19,6 @@ namespace {
 constexpr const char* kOwnFolderName = "quorin";
 constexpr const char* kCacheFolderName = ".cache";
 constexpr mode_t kPrivateMode = 0700;
-
-std::string OctalMode(mode_t mode)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0%03o", unsigned(mode & 07777));
-    return text;
-}
 
 // A folder of the user's that nobody else can write, so nothing in it can be renamed away or
 // replaced by another user. `what` names it in the error.

@@ -4,21 +4,26 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <string>
 #include <utility>
 
+#include "platform/win32/path_walk.h"
 #include "platform/win32/retry.h"
 #include "platform/win32/share_lock.h"
 
 namespace win32 {
 namespace {
 
-constexpr int kMaxLinks = 40;  // the system's own limit on links followed in one lookup
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-int OpenRetrying(const char* path, int flags, mode_t mode)
+// Without a link anywhere in the path the kernel walks it in one call. A link met on the way
+// (ELOOP) is left to the walk one folder at a time, and so is everything when the kernel (or a
+// filter of system calls) does not offer openat2. The descriptor, or -1 with errno set.
+int OpenWithoutLinks(const char* path, int flags, mode_t mode, bool& walkNeeded)
 {
-    return RetryOnInterrupt([&] { return ::open(path, flags, mode); });
+    bool answered = false;
+    const int fd = OpenNoLinks(AT_FDCWD, path, flags, mode, answered);
+    walkNeeded = !answered || (fd < 0 && errno == ELOOP);
+    return fd;
 }
 
 int RefusalFor(mode_t type)
@@ -32,39 +37,6 @@ OpenedFile Failed(int error, OpenFailure failure = OpenFailure::kOpen)
     result.error = error;
     result.failure = failure;
     return result;
-}
-
-// Links another user may have planted are not trusted; root's are part of the system.
-bool TrustedOwner(uid_t owner)
-{
-    return owner == 0 || owner == ::geteuid();
-}
-
-// A relative link target is taken from the link's own folder.
-std::string Resolve(const std::string& linkPath, const std::string& target)
-{
-    if (!target.empty() && target[0] == '/') return target;
-    const auto slash = linkPath.find_last_of('/');
-    return slash == std::string::npos ? target : linkPath.substr(0, slash + 1) + target;
-}
-
-// Replaces `name` by the target of the link it names, read through the link's own descriptor so
-// that the link whose owner was checked is the one followed. A name that is no longer a link
-// stays as it is. Returns 0 or the errno of the refusal.
-int FollowTrustedLink(std::string& name)
-{
-    UniqueFd link(OpenRetrying(name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0));
-    if (!link.Valid()) return errno;
-    struct stat st;
-    if (::fstat(link.Get(), &st) != 0) return errno;
-    if (!S_ISLNK(st.st_mode)) return 0;
-    if (!TrustedOwner(st.st_uid)) return EACCES;
-    char target[PATH_MAX];
-    const ssize_t n = ::readlinkat(link.Get(), "", target, sizeof target);
-    if (n < 0) return errno;
-    if (size_t(n) >= sizeof target) return ENAMETOOLONG;
-    name = Resolve(name, std::string(target, size_t(n)));
-    return 0;
 }
 
 // The file is open without blocking; only a regular file is kept, and then it blocks as usual.
@@ -84,9 +56,12 @@ bool Writes(int flags)
     return (flags & O_ACCMODE) != O_RDONLY;
 }
 
-// The checks on a regular file now open, in the order that keeps a refused open harmless.
-OpenedFile Checked(OpenedFile opened, int flags, std::optional<ShareMode> share)
+// The checks on a regular file now open (with `openFlags`; `flags` are the caller's), in the
+// order that keeps a refused open harmless.
+OpenedFile Finished(int fd, int openFlags, int flags, std::optional<ShareMode> share)
 {
+    OpenedFile opened = Kept(fd, openFlags);
+    if (!opened.fd.Valid()) return opened;
     if (Writes(flags) && ReadOnlyByPermission(opened.status)) return Failed(EACCES, OpenFailure::kReadOnly);
     if (share) {
         switch (AcquireShareMode(opened.fd.Get(), share->access, share->deny)) {
@@ -110,26 +85,54 @@ bool ReadOnlyByPermission(const struct stat& status)
     return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-OpenedFile OpenNamedFile(const char* path, int flags, mode_t mode, std::optional<ShareMode> share)
+OpenedFile OpenNamedFile(const char* path, int flags, mode_t mode, std::optional<ShareMode> share, KeepFolder keep)
 {
     if (!path || !*path) return Failed(ENOENT);
-    const bool refuseLinks = (flags & O_NOFOLLOW) != 0;
     const int openFlags = (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    std::string name = path;
-    for (int links = 0;; ++links) {
+    if (keep == KeepFolder::kNo) {
         struct stat st;
-        if (::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-            return Failed(RefusalFor(st.st_mode));
-        const int fd = OpenRetrying(name.c_str(), openFlags, mode);
-        if (fd >= 0) {
-            OpenedFile opened = Kept(fd, openFlags);
-            if (!opened.fd.Valid()) return opened;
-            return Checked(std::move(opened), flags, share);
-        }
-        // ELOOP: the last component is a link, or the lookup met too many.
-        if (errno != ELOOP || refuseLinks || links == kMaxLinks) return Failed(errno);
-        if (const int error = FollowTrustedLink(name); error != 0) return Failed(error);
+        if (::lstat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return Failed(RefusalFor(st.st_mode));
+        bool walkNeeded = true;
+        const int fd = OpenWithoutLinks(path, openFlags, mode, walkNeeded);
+        if (fd >= 0) return Finished(fd, openFlags, flags, share);
+        if (!walkNeeded) return Failed(errno);
     }
+    PathWalk walk(path);
+    for (;;) {
+        if (const int error = walk.ToLast(); error != 0) return Failed(error);
+        const char* last = walk.Last().c_str();
+        struct stat st;
+        if (::fstatat(walk.Folder(), last, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+            return Failed(RefusalFor(st.st_mode));
+        const int fd = RetryOnInterrupt([&] { return ::openat(walk.Folder(), last, openFlags, mode); });
+        if (fd >= 0) {
+            OpenedFile opened = Finished(fd, openFlags, flags, share);
+            if (opened.fd.Valid() && keep == KeepFolder::kYes)
+                opened.folder.Reset(RetryOnInterrupt([&] { return ::openat(walk.Folder(), ".", kFolderFlags); }));
+            return opened;
+        }
+        // ELOOP: the last component is a link.
+        if (errno != ELOOP || (flags & O_NOFOLLOW)) return Failed(errno);
+        if (const int error = walk.FollowLast(); error != 0) return Failed(error);
+    }
+}
+
+OpenedFolder OpenNamedFolder(const char* path)
+{
+    OpenedFolder result;
+    result.error = ENOENT;
+    if (!path || !*path) return result;
+    PathWalk walk(path);
+    result.error = walk.ToEnd();
+    if (result.error != 0) return result;
+    result.fd.Reset(RetryOnInterrupt([&] { return ::openat(walk.Folder(), ".", kFolderFlags); }));
+    result.error = result.fd.Valid() ? 0 : errno;
+    if (result.fd.Valid()) result.path = walk.FolderPath();
+    if (result.fd.Valid() && result.path.empty()) {  // the current folder has no name (removed)
+        result.error = errno ? errno : ENOENT;
+        result.fd.Reset();
+    }
+    return result;
 }
 
 }  // namespace win32

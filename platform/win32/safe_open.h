@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
 
 #include "platform/win32/unique_fd.h"
 
@@ -26,7 +27,12 @@ struct OpenedFile {
     int error = 0;          // errno when fd is not valid
     OpenFailure failure = OpenFailure::kNone;
     struct stat status{};   // of the open file when fd is valid
+    UniqueFd folder;        // with KeepFolder::kYes: the folder it is in, open to be synced
 };
+
+// Whether the open also keeps the folder the file was found or made in (invalid when that
+// folder cannot be read).
+enum class KeepFolder : bool { kNo, kYes };
 
 // What this opener accesses and what it denies to others (ShareBits of share_lock.h).
 struct ShareMode {
@@ -38,9 +44,11 @@ struct ShareMode {
 bool ReadOnlyByPermission(const struct stat& status);
 
 // Opens `path` with the open(2) `flags` (O_CLOEXEC is added) and, with O_CREAT, `mode`.
-// - A symbolic link in the last component is followed only when it belongs to this user or to
-//   root: one of another user's links is refused with EACCES. O_NOFOLLOW refuses every link
-//   (ELOOP). The link that was checked is the one followed, read through its own descriptor.
+// - A symbolic link in any component of the path, in its folders as in its last component, is
+//   followed only when it belongs to this user or to root: another user's link is refused with
+//   EACCES. O_NOFOLLOW refuses every link in the last component (ELOOP). The link that was
+//   checked is the one followed, read through its own descriptor; the system's limit of 40
+//   links in one lookup holds.
 // - The open never blocks (a named pipe without a writer, a device), and anything but a
 //   regular file is refused after it: a folder with EISDIR, others with EPERM. Where the name
 //   plainly is not a regular file, the open is not even attempted.
@@ -50,6 +58,16 @@ bool ReadOnlyByPermission(const struct stat& status);
 //   damages it.
 // - Interrupted calls are repeated.
 OpenedFile OpenNamedFile(const char* path, int flags, mode_t mode = 0666,
-                         std::optional<ShareMode> share = std::nullopt);
+                         std::optional<ShareMode> share = std::nullopt, KeepFolder keep = KeepFolder::kNo);
+
+struct OpenedFolder {
+    UniqueFd fd;       // open for reading its entries
+    int error = 0;     // errno when fd is not valid
+    std::string path;  // the folder's absolute path with no link in it
+};
+
+// Opens the folder `path`, named from outside, to list it: a link in any component, the last
+// included, is followed only when it belongs to this user or to root (EACCES otherwise).
+OpenedFolder OpenNamedFolder(const char* path);
 
 }  // namespace win32

@@ -75,11 +75,20 @@ ShareResult AcquireShareMode(int fd, unsigned access, unsigned deny)
     }
     const bool free = ForEachRun(check, [&](int at, int count) {
         struct flock fl = RangeLock(F_WRLCK, at, count);
-        // True when no other open file description holds a lock on the run.
-        return fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK;
+        // True when no other open file description holds a lock on the run. A look that fails
+        // has found nothing: the open is refused, not granted unchecked.
+        if (fcntl(fd, F_OFD_GETLK, &fl) != 0) {
+            error = errno;
+            return false;
+        }
+        return fl.l_type == F_UNLCK;
     });
     if (free) return ShareResult::kGranted;
     ReleaseShareMode(fd);
+    if (error != 0) {
+        errno = error;
+        return ShareResult::kError;
+    }
     return ShareResult::kViolation;
 }
 

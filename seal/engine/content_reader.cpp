@@ -3,19 +3,60 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <exception>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "seal/engine/engine_io.h"
 
 namespace seal {
 namespace {
 
-// A file smaller than this many blocks is read in order: threads would cost more than they save.
-constexpr uint64_t kSideBySideBlocks = 16;
+// A file smaller than this many blocks is read in order: sharing it would cost more than it saves.
+constexpr uint64_t kSideBySideBlocks = 4;
 constexpr size_t kSmallestBuffer = 4096;
+
+// A read buffer of at least `size` bytes: this thread's own, kept from one file to the next (a
+// tool reads thousands of files, and a fresh buffer of their size is a fresh mapping each time),
+// or a fresh one where a read runs inside another (a handler the pass's message check ran).
+class ThreadBuffer {
+public:
+    explicit ThreadBuffer(size_t size)
+    {
+        Kept& kept = KeptBuffer();
+        if (kept.lent) {
+            m_own = std::make_unique<BlockBuffer>(size);
+            m_buffer = m_own.get();
+            return;
+        }
+        if (!kept.buffer || kept.buffer->size() < size) kept.buffer = std::make_unique<BlockBuffer>(size);
+        kept.lent = true;
+        m_buffer = kept.buffer.get();
+    }
+    ~ThreadBuffer()
+    {
+        if (!m_own) KeptBuffer().lent = false;
+    }
+    ThreadBuffer(const ThreadBuffer&) = delete;
+    ThreadBuffer& operator=(const ThreadBuffer&) = delete;
+
+    BYTE* data() const { return m_buffer->data(); }
+
+private:
+    struct Kept {
+        std::unique_ptr<BlockBuffer> buffer;
+        bool lent = false;
+    };
+    static Kept& KeptBuffer()
+    {
+        thread_local Kept kept;
+        return kept;
+    }
+
+    std::unique_ptr<BlockBuffer> m_own;
+    BlockBuffer* m_buffer = nullptr;
+};
 
 class FileOf : public ReadFile {
 public:
@@ -40,7 +81,7 @@ ContentRead InOrder(int fd, uint64_t length, uint64_t limit, Reading& reading, C
 {
     const uint64_t expected = std::min(limit, length);
     const size_t size = std::max(kSmallestBuffer, size_t(std::min<uint64_t>(reading.BlockSize(), expected)));
-    BlockBuffer buffer(size);
+    const ThreadBuffer buffer(size);
     const FileOf file(fd);
     ContentRead read;
     size_t have = 0, used = 0;
@@ -75,9 +116,10 @@ ContentRead InOrder(int fd, uint64_t length, uint64_t limit, Reading& reading, C
     return read;
 }
 
-// Blocks of `total` bytes from offset 0, each read and summed by whichever thread takes it
-// next, then joined in file order: reads stay near one another, as one sequential reader's
-// would, and every block is summed where it was read, in that core's cache.
+// Blocks of `total` bytes from offset 0, each read and summed by whichever thread takes it next,
+// then joined in file order: the reads stay near one another, as one sequential reader's would,
+// and every block is summed where it was read, in that core's cache. The state is shared with
+// the helpers, so one that comes late finds nothing left and goes.
 class SideBySide {
 public:
     SideBySide(int fd, uint64_t total, Reading& reading)
@@ -86,17 +128,61 @@ public:
     {
     }
 
-    ContentRead Run(unsigned workers, CCrc32& crc)
+    static ContentRead Run(int fd, uint64_t total, Reading& reading, CCrc32& crc)
     {
-        std::vector<std::thread> helpers;
-        try {
-            for (unsigned i = 1; i < workers; ++i) helpers.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
-            // Fewer threads than asked for: the ones there are do all the blocks.
-        }
-        Work();
-        for (std::thread& t : helpers) t.join();
+        const auto blocks = std::make_shared<SideBySide>(fd, total, reading);
+        reading.Share([blocks] { blocks->Help(); });
+        blocks->Help();
+        return blocks->Join(crc);
+    }
 
+private:
+    uint64_t BlockLength(size_t i) const { return std::min<uint64_t>(m_block, m_total - uint64_t(i) * m_block); }
+
+    // Takes blocks until none are left. After a failure or a stop the rest are taken unread.
+    void Help()
+    {
+        for (size_t i; (i = m_next.fetch_add(1)) < m_crcs.size();) {
+            if (!m_failed.load()) ReadBlock(i);
+            if (m_done.fetch_add(1) + 1 == m_crcs.size()) {
+                std::lock_guard lock(m_lock);
+                m_allDone.notify_all();
+            }
+        }
+    }
+
+    void ReadBlock(size_t i)
+    {
+        if (!m_reading.Continue()) {
+            m_stopped = true;
+            m_failed = true;
+            return;
+        }
+        try {
+            const ThreadBuffer buffer(m_block);
+            const size_t want = size_t(BlockLength(i));
+            const ssize_t n = ReadAt(m_fd, buffer.data(), want, uint64_t(i) * m_block);
+            if (n < 0) {
+                m_error = errno;
+                m_failed = true;
+                return;
+            }
+            m_crcs[i] = CCrc32::OfRun(buffer.data(), size_t(n));
+            if (size_t(n) < want) m_shortBy += want - size_t(n);
+            m_reading.Took(size_t(n));
+        } catch (const std::bad_alloc&) {
+            m_error = ENOMEM;
+            m_failed = true;
+        }
+    }
+
+    // Waits for the blocks others took, and joins the sums in file order.
+    ContentRead Join(CCrc32& crc)
+    {
+        {
+            std::unique_lock lock(m_lock);
+            m_allDone.wait(lock, [this] { return m_done.load() == m_crcs.size(); });
+        }
         ContentRead read;
         read.error = m_error.load();
         read.stopped = m_stopped.load();
@@ -107,35 +193,8 @@ public:
             read.bytes += count;
         }
         // A file cut meanwhile ends early: what was summed is less than it was.
-        if (const uint64_t shortBy = m_shortBy.load()) read.bytes -= shortBy;
+        read.bytes -= m_shortBy.load();
         return read;
-    }
-
-private:
-    uint64_t BlockLength(size_t i) const { return std::min<uint64_t>(m_block, m_total - uint64_t(i) * m_block); }
-
-    void Work()
-    {
-        try {
-            BlockBuffer buffer(m_block);
-            for (size_t i; !m_error.load() && !m_stopped.load() && (i = m_next.fetch_add(1)) < m_crcs.size();) {
-                if (!m_reading.Continue()) {
-                    m_stopped = true;
-                    return;
-                }
-                const size_t want = size_t(BlockLength(i));
-                const ssize_t n = ReadAt(m_fd, buffer.data(), want, uint64_t(i) * m_block);
-                if (n < 0) {
-                    m_error = errno;
-                    return;
-                }
-                m_crcs[i] = CCrc32::OfRun(buffer.data(), size_t(n));
-                if (size_t(n) < want) m_shortBy += want - size_t(n);
-                m_reading.Took(size_t(n));
-            }
-        } catch (const std::bad_alloc&) {
-            m_error = ENOMEM;
-        }
     }
 
     const int m_fd;
@@ -144,9 +203,13 @@ private:
     Reading& m_reading;
     std::vector<DWORD> m_crcs;
     std::atomic<size_t> m_next{0};
+    std::atomic<size_t> m_done{0};
+    std::atomic<bool> m_failed{false};
     std::atomic<int> m_error{0};
     std::atomic<bool> m_stopped{false};
     std::atomic<uint64_t> m_shortBy{0};
+    std::mutex m_lock;
+    std::condition_variable m_allDone;
 };
 
 }  // namespace
@@ -156,9 +219,8 @@ ContentRead ReadContent(int fd, uint64_t length, uint64_t limit, Reading& readin
 {
     reading.Begin(length);
     const uint64_t total = std::min(limit, length);
-    const unsigned workers = reading.Workers();
-    if (workers > 1 && consumers.empty() && total / std::max<size_t>(reading.BlockSize(), 1) >= kSideBySideBlocks)
-        return SideBySide(fd, total, reading).Run(workers, crc);
+    if (reading.SideBySide() && consumers.empty() && total / std::max<size_t>(reading.BlockSize(), 1) >= kSideBySideBlocks)
+        return SideBySide::Run(fd, total, reading, crc);
     return InOrder(fd, length, limit, reading, crc, consumers);
 }
 

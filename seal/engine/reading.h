@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "platform/win32/types.h"
@@ -29,20 +30,25 @@ public:
 
     // Bytes asked for in one read.
     virtual size_t BlockSize() const = 0;
-    // Threads that may read blocks of one file side by side when nothing needs the bytes in
-    // order (no block consumer); 1 reads in order on the calling thread.
-    virtual unsigned Workers() const { return 1; }
+    // Whether blocks may be read side by side when nothing needs the bytes in order (no block
+    // consumer): each block read and summed by whichever thread takes it, the sums joined in
+    // file order. Then Continue and Took may be called from any thread, and points are not.
+    virtual bool SideBySide() const { return false; }
+    // Side by side: `help` takes blocks of this file until none are left; the reading may hand
+    // it to other threads to run. The engine runs it too and waits until every block taken is
+    // done. Run after that, it returns at once.
+    virtual void Share(const std::function<void()>& help) { (void)help; }
     // Before the first content byte, with the file's length then.
     virtual void Begin(uint64_t length) { (void)length; }
     // Asked before each byte is taken, so also before the end is found: false stops the pass.
-    // Side by side it is asked before each block, from any of the threads.
+    // Side by side it is asked before each block.
     virtual bool Continue() { return true; }
     // In order only: the byte count after `count` at which the reading wants to act, or kNoPoint.
     virtual uint64_t NextPoint(uint64_t count) { (void)count; return kNoPoint; }
     // In order only: `count` bytes, the count NextPoint gave, have been taken. 0 goes on; an
     // errno fails the read.
     virtual int AtPoint(uint64_t count, const ReadFile& file) { (void)count, (void)file; return 0; }
-    // `bytes` more have been read (for progress); side by side from any of the threads.
+    // `bytes` more have been read (for progress).
     virtual void Took(size_t bytes) { (void)bytes; }
 };
 

@@ -71,35 +71,6 @@ int32_t RecordAndKill(const std::string& path, uint64_t segmentLimit, int32_t ki
     return WIFSIGNALED(status) ? acknowledged : -1;
 }
 
-// The cues ffprobe's reading of the recording gives, its video ending after its last frame.
-std::vector<ShownCue> CuesByFfprobe(const std::string& avi)
-{
-    const long long frames = (long long)avi_check::ProbePackets(avi, "v").size();
-    return CuesFromPackets(ProbeCaptionPackets(avi), frames * 100);
-}
-
-// Our cues as ffprobe reads them back from the SRT we printed.
-std::vector<ShownCue> CuesByCamcaptions(const TempDir& dir, const std::string& avi)
-{
-    const auto r = RunCamcaptions({avi});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    const std::string srt = dir.File("out.srt");
-    WriteText(srt, r.out);
-    EXPECT_EQ(SubtitleProblems(srt), "");
-    return ProbeSubtitles(srt);
-}
-
-// Equal cue lists, or where they first differ.
-testing::AssertionResult SameCues(const std::vector<ShownCue>& actual, const std::vector<ShownCue>& expected)
-{
-    for (size_t i = 0; i < actual.size() && i < expected.size(); ++i)
-        if (!(actual[i] == expected[i]))
-            return testing::AssertionFailure() << "cue " << i << ": " << actual[i] << ", expected " << expected[i];
-    if (actual.size() != expected.size())
-        return testing::AssertionFailure() << actual.size() << " cues, expected " << expected.size();
-    return testing::AssertionSuccess();
-}
-
 }  // namespace
 
 class KilledRecordingTest : public testing::TestWithParam<uint64_t> {};
@@ -115,13 +86,20 @@ TEST_P(KilledRecordingTest, EveryAcknowledgedCaptionIsFound)
         ASSERT_GE(avi_check::RiffFile(avi).Top().size(), 2u) << "killed within a later segment";
     }
 
-    const std::vector<ShownCue> cues = CuesByCamcaptions(dir, avi);
+    const std::vector<ShownCue> cues = CuesByCamcaptions(dir.path().string(), avi);
     ASSERT_GE(cues.size(), size_t(acknowledged));
     for (int32_t n = 0; n < acknowledged; ++n) {
         EXPECT_EQ(cues[n].startMs, n * 100) << n;
         EXPECT_EQ(cues[n].text, CaptionOf(n)) << n;
     }
-    EXPECT_TRUE(SameCues(cues, CuesByFfprobe(avi)));
+    // The kill may fall while a frame or caption was being stored: ffprobe, walking the chunks,
+    // reads it, the indexes do not list it yet. Every cue before the last acknowledged one ends
+    // at an acknowledged caption, and there the two agree.
+    const auto before = [&](std::vector<ShownCue> all) {
+        all.resize(std::min(all.size(), size_t(acknowledged - 1)));
+        return all;
+    };
+    EXPECT_TRUE(SameCues(before(cues), before(CuesByFfprobe(avi))));
 }
 
 // 0: the real segment size, killed in the first segment; 64 KiB: killed within an AVIX segment.
@@ -217,9 +195,9 @@ TEST(SegmentedRecordingTest, CuesAgreeWithFfprobeAlsoWhenSealed)
     ASSERT_GE(avi_check::RiffFile(avi).Top().size(), 3u);
     const std::vector<ShownCue> expected = CuesByFfprobe(avi);
     ASSERT_GE(expected.size(), 150u);
-    EXPECT_TRUE(SameCues(CuesByCamcaptions(dir, avi), expected));
+    EXPECT_TRUE(SameCues(CuesByCamcaptions(dir.path().string(), avi), expected));
     ASSERT_EQ(avi_check::Run({SEALCHECK_BINARY, "--seal", avi}).exitCode, 0);
-    EXPECT_TRUE(SameCues(CuesByCamcaptions(dir, avi), expected));
+    EXPECT_TRUE(SameCues(CuesByCamcaptions(dir.path().string(), avi), expected));
 }
 
 class IndexDamageTest : public testing::TestWithParam<IndexDamage> {};

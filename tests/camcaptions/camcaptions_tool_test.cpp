@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "tests/camcaptions/caption_check.h"
 #include "tests/camcaptions/recordings.h"
+#include "tests/support/shared_station.h"
 #include "tests/support/temp_dir.h"
 
 using namespace camcaptions_test;
@@ -131,6 +135,86 @@ TEST_F(CamcaptionsTest, CaptionsWrittenBetweenTwoFramesKeepTheirOrderFromThatFra
     EXPECT_EQ(jq.out, "0.2\none,two\n");
 }
 
+namespace {
+
+// Caption texts that a naive SRT or WebVTT writer turns into cues of their own or cuts short.
+std::string LongText()
+{
+    std::string words;
+    for (int n = 0; words.size() < 10000; ++n) words += "caf\xC3\xA9" + std::to_string(n) + " ";
+    words.pop_back();
+    return words;
+}
+
+const std::string kForgedTimes = "00:00:00.000 --> 09:59:59.000";
+const std::string kForgedCue = "7\n00:00:01,500 --> 00:00:01,800\nforged";
+const std::string kBlankLine = "one\n\ntwo";
+
+// Four captions a second apart, the last one long; 41 frames.
+std::vector<Step> HostileTexts()
+{
+    return std::vector<Step>{Caption(kForgedTimes)} + Frames(11) + std::vector<Step>{Caption(kForgedCue)} +
+           Frames(10) + std::vector<Step>{Caption(kBlankLine)} + Frames(10) + std::vector<Step>{Caption(LongText())} +
+           Frames(10);
+}
+
+// Lengths of the runs of equal frames.
+std::vector<int> Runs(const std::vector<std::string>& frames)
+{
+    std::vector<int> runs;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (i == 0 || frames[i] != frames[i - 1]) runs.push_back(1);
+        else ++runs.back();
+    return runs;
+}
+
+std::string Replaced(std::string text, char from, char to)
+{
+    std::replace(text.begin(), text.end(), from, to);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(CamcaptionsTest, NoCaptionTextForgesACueOrEndsOneEarly)
+{
+    const std::string avi = dir.File("hostile.avi");
+    RecordAsCamrelay(avi, HostileTexts());
+    ASSERT_EQ(CuesByFfprobe(avi).size(), 4u);
+    const std::string nbsp = "\xC2\xA0";
+    std::map<std::string, std::vector<std::string>> rendered;
+    for (const char* format : {"srt", "vtt"}) {
+        SCOPED_TRACE(format);
+        const auto r = RunCamcaptions({std::string("--") + format, avi});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string subtitles = Saved(std::string("hostile.") + format, r.out);
+        EXPECT_EQ(SubtitleProblems(subtitles), "");
+        const std::vector<ShownCue> cues = ProbeSubtitles(subtitles);
+        ASSERT_EQ(cues.size(), 4u);
+        const bool srt = format == std::string("srt");
+        const std::string arrow = srt ? "-- >" : "--&gt;";
+        EXPECT_EQ(cues[0], (ShownCue{0, 1000, "00:00:00.000 " + arrow + " 09:59:59.000"}));
+        EXPECT_EQ(cues[1], (ShownCue{1000, 2000, "7\n00:00:01,500 " + arrow + " 00:00:01,800\nforged"}));
+        EXPECT_EQ(cues[2], (ShownCue{2000, 3000, "one\n" + nbsp + "\ntwo"}));
+        EXPECT_EQ(cues[3].startMs, 3000);
+        EXPECT_EQ(cues[3].endMs, 4100);
+        // SRT's readers take lines of 4,095 bytes; a longer one is broken at spaces.
+        EXPECT_EQ(srt ? Replaced(cues[3].text, '\n', ' ') : cues[3].text, LongText());
+        if (srt) {
+            std::istringstream lines(cues[3].text);
+            for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 4095u);
+        }
+        std::string problems;
+        rendered[format] = RenderedFrames(subtitles, 41, problems);
+        EXPECT_EQ(problems, "");
+        EXPECT_EQ(Runs(rendered[format]), (std::vector<int>{10, 10, 10, 11}));
+    }
+    // The blank line shows alike in both, as the empty line the caption holds.
+    ASSERT_EQ(rendered["srt"].size(), 41u);
+    ASSERT_EQ(rendered["vtt"].size(), 41u);
+    EXPECT_EQ(rendered["srt"][25], rendered["vtt"][25]);
+}
+
 TEST_F(CamcaptionsTest, ARecordingWithoutCaptionsGivesNoCues)
 {
     const std::string avi = dir.File("quiet.avi");
@@ -161,8 +245,15 @@ TEST_F(CamcaptionsTest, ASealedRecordingReadsAsBeforeAndNeitherChanges)
     EXPECT_EQ(avi_check::Run({SEALCHECK_BINARY, avi}).exitCode, 0) << "the seal still verifies";
 }
 
-TEST_F(CamcaptionsTest, AnOversizedCaptionIsCutWithAWarning)
+TEST_F(CamcaptionsTest, TheLargestCaptionIsShownWholeAndALargerSampleIsCutWithAWarning)
 {
+    const std::string whole = dir.File("whole.avi");
+    RecordAsCamrelay(whole, Frames(1) + std::vector<Step>{Caption(std::string(1 << 20, 'x'))});  // stored with its zero
+    const auto shown = RunCamcaptions({"--json", whole});
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_EQ(shown.err, "");
+    EXPECT_EQ(avi_check::Run({"jq", ".texts[0] | length"}, shown.out).out, "1048576\n");
+
     const std::string avi = dir.File("big.avi");
     std::string huge(1536 * 1024, 'x');
     huge.back() = '\0';
@@ -170,9 +261,9 @@ TEST_F(CamcaptionsTest, AnOversizedCaptionIsCutWithAWarning)
     const auto r = RunCamcaptions({"--json", avi});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "camcaptions: " + avi +
-                         ": the caption at position 0 holds 1572864 bytes; only the first 1048576 are shown\n");
+                         ": the caption at position 0 holds 1572864 bytes; only the first 1048577 are shown\n");
     const auto jq = avi_check::Run({"jq", ".texts[0] | length"}, r.out);
-    EXPECT_EQ(jq.out, "1048576\n");
+    EXPECT_EQ(jq.out, "1048577\n");
 }
 
 TEST_F(CamcaptionsTest, AFailedOutputIsAnErrorToo)
@@ -274,3 +365,22 @@ TEST(CamcaptionsUsageTest, UsageErrorsAreOneLineAndAPointerToHelp)
     EXPECT_EQ(help.out.rfind("Usage: camcaptions", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("mpv --sub-file="), std::string::npos);
 }
+
+class CamcaptionsSharedFolderTest : public testing::TestWithParam<testing_support::Planter> {};
+
+TEST_P(CamcaptionsSharedFolderTest, ARecordingBehindAFolderReplacedByAnotherUsersLinkIsNotRead)
+{
+    testing_support::SharedStation station;
+    RecordAsCamrelay(station.Private("cam1.avi"), Session());
+    ASSERT_EQ(RunCamcaptions({station.Private("cam1.avi")}).exitCode, 0);
+    if (auto why = station.ReplaceDay1ByLink(GetParam()); !why.empty()) GTEST_SKIP() << why;
+    const std::string through = station.Share("day1/cam1.avi");
+    const auto r = RunCamcaptions({through});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "camcaptions: " + through + ": cannot open: Permission denied\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Planters, CamcaptionsSharedFolderTest,
+                         testing::Values(testing_support::Planter::kChildAsOtherUser,
+                                         testing_support::Planter::kLinkGivenToOtherUser));

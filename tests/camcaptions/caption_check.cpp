@@ -34,11 +34,12 @@ std::vector<long long> Field(const std::string& output, const std::string& key)
 
 }  // namespace
 
-std::vector<ShownCue> ProbeSubtitles(const std::string& path)
+std::vector<ShownCue> ProbeSubtitles(const std::string& path, const std::string& select)
 {
-    const std::string out = Run({"ffprobe", "-v", "error", "-show_entries", "packet=pts,duration,data", "-show_data",
-                                 "-of", "default", path})
-                                .out;
+    std::vector<std::string> argv{"ffprobe", "-v", "error"};
+    if (!select.empty()) argv.insert(argv.end(), {"-select_streams", select});
+    argv.insert(argv.end(), {"-show_entries", "packet=pts,duration,data", "-show_data", "-of", "default", path});
+    const std::string out = Run(argv).out;
     const std::vector<long long> pts = Field(out, "pts"), durations = Field(out, "duration");
     const std::vector<std::string> texts = avi_check::ParseTextPackets(out);
     std::vector<ShownCue> cues;
@@ -59,6 +60,19 @@ std::string SubtitleProblems(const std::string& path)
 {
     const auto r = Run({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0", "-c", "copy", "-f", "null", "-"});
     return r.err + (r.exitCode == 0 ? "" : "exit code " + std::to_string(r.exitCode));
+}
+
+std::vector<std::string> RenderedFrames(const std::string& path, int frames, std::string& problems)
+{
+    const auto r = Run({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                        "color=c=black:s=320x240:r=10:d=" + std::to_string(frames / 10.0), "-vf",
+                        "subtitles=filename=" + path, "-f", "framemd5", "-"});
+    problems = r.err + (r.exitCode == 0 ? "" : "exit code " + std::to_string(r.exitCode));
+    std::vector<std::string> hashes;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 2));
+    return r.exitCode == 0 ? hashes : std::vector<std::string>{};
 }
 
 std::vector<CaptionPacket> ProbeCaptionPackets(const std::string& aviPath)
@@ -92,6 +106,33 @@ std::vector<ShownCue> CuesFromPackets(const std::vector<CaptionPacket>& packets,
         if (!text.empty()) cues.push_back({start, end, text});
     }
     return cues;
+}
+
+std::vector<ShownCue> CuesByFfprobe(const std::string& avi)
+{
+    const long long frames = (long long)avi_check::ProbePackets(avi, "v").size();
+    return CuesFromPackets(ProbeCaptionPackets(avi), frames * 100);
+}
+
+std::vector<ShownCue> CuesByCamcaptions(const std::string& scratch, const std::string& avi)
+{
+    const auto r = RunCamcaptions({avi});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string srt = scratch + "/out.srt";
+    WriteText(srt, r.out);
+    EXPECT_EQ(SubtitleProblems(srt), "");
+    return ProbeSubtitles(srt);
+}
+
+testing::AssertionResult SameCues(const std::vector<ShownCue>& actual, const std::vector<ShownCue>& expected)
+{
+    for (size_t i = 0; i < actual.size() && i < expected.size(); ++i)
+        if (!(actual[i] == expected[i]))
+            return testing::AssertionFailure() << "cue " << i << ": " << actual[i] << ", expected " << expected[i];
+    if (actual.size() != expected.size())
+        return testing::AssertionFailure() << actual.size() << " cues, expected " << expected.size();
+    return testing::AssertionSuccess();
 }
 
 void WriteText(const std::string& path, const std::string& text)

@@ -12,6 +12,7 @@
 #include "export/cam_protocol.h"
 #include "tests/export/cam_requests.h"
 #include "tests/export/camrelay_process.h"
+#include "tests/support/shared_station.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vfw/avi_check.h"
 #include "tests/win32/served_host.h"
@@ -162,6 +163,114 @@ TEST_F(ClientTest, RequestsThatDoNotFitAreRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(std::filesystem::is_empty(station.path()));
     // 79 bytes still fit: the window is what is missing.
     EXPECT_EQ(client.Open(0, std::string(75, 'a') + ".avi").error, camrelay::Error::kNoWindow);
+}
+
+}  // namespace
+
+namespace {
+
+class ClientSharedFolderTest : public testing::TestWithParam<testing_support::Planter> {};
+
+TEST_P(ClientSharedFolderTest, AnExchangeFolderReplacedByAnotherUsersLinkTakesNoRequest)
+{
+    testing_support::SharedStation station;
+    testing_support::WriteAll(station.Private("0.tmp"), {'m', 'i', 'n', 'e'});
+    if (auto why = station.ReplaceDay1ByLink(GetParam()); !why.empty()) GTEST_SKIP() << why;
+    camrelay::Client client(station.Share("day1"));
+    const camrelay::Result opened = client.Open(0, "a.avi");
+    EXPECT_EQ(opened.error, camrelay::Error::kNotWritable);
+    EXPECT_NE(opened.message.find("Permission denied"), std::string::npos) << opened.message;
+    EXPECT_EQ(client.WriteCaption(1, "x").error, camrelay::Error::kNotWritable);
+    EXPECT_EQ(testing_support::ReadAll(station.Private("0.tmp")), (std::vector<unsigned char>{'m', 'i', 'n', 'e'}));
+    EXPECT_FALSE(std::filesystem::exists(station.Private("1.tmp")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Planters, ClientSharedFolderTest,
+                         testing::Values(testing_support::Planter::kChildAsOtherUser,
+                                         testing_support::Planter::kLinkGivenToOtherUser));
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientTest, ItsExchangeFilesAreWritableByItsUserAloneWhateverTheUmask)
+{
+    auto program = Start();
+    camrelay::Client client(station.path().string());
+    const mode_t previous = ::umask(0);
+    const camrelay::Result opened = client.Open(0, "a.avi");
+    const auto grey = Grey();
+    const camrelay::Result frame = client.WriteFrame(0, grey.data(), grey.size());
+    ::umask(previous);
+    ASSERT_TRUE(opened) << opened.message;
+    ASSERT_TRUE(frame) << frame.message;
+    struct stat st {};
+    ASSERT_EQ(::stat(station.File("0.tmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_TRUE(client.Close(0));
+}
+
+// What another user, or a careless umask, left in the station folder.
+TEST_F(ClientTest, AnExchangeFileOthersMayWriteIsRefusedSayingWhose)
+{
+    auto program = Start();
+    camrelay::Client client(station.path().string());
+    const struct {
+        bool otherOwner;
+        mode_t mode;
+        std::string said;
+    } cases[] = {
+        {true, 0666, "belongs to user nobody (65534)"},
+        {true, 0600, "belongs to user nobody (65534)"},
+        {false, 0664, "is writable by its group (mode 0664)"},
+        {false, 0606, "is writable by others (mode 0606)"},
+    };
+    const std::vector<unsigned char> planted{'c', 'a', 'm', '.', 'a', 'v', 'i'};
+    int camera = 0;
+    for (const auto& c : cases) {
+        if (c.otherOwner && ::geteuid() != 0) continue;  // giving a file away needs root
+        const std::string file = station.File(std::to_string(camera) + ".tmp");
+        testing_support::WriteAll(file, planted);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        }
+        for (const camrelay::Result& r : {client.Open(camera, "mine.avi"), client.WriteCaption(camera, "x")}) {
+            EXPECT_EQ(r.error, camrelay::Error::kNotWritable) << c.said;
+            EXPECT_NE(r.message.find(file + " " + c.said), std::string::npos) << r.message;
+        }
+        EXPECT_EQ(testing_support::ReadAll(file), planted) << c.said;
+        ++camera;
+    }
+    EXPECT_FALSE(std::filesystem::exists(station.File("mine.avi")));
+    EXPECT_EQ(Boxes(), "") << "no request reached the window";
+}
+
+// Another user takes the exchange file's name while Camrelay handles the message.
+TEST(ClientReplacedExchangeTest, AFileReplacedWhileTheWindowHandlesARequestIsAFailureNamingWhose)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    testing_support::PrivateRuntimeFolder runtime;
+    TempDir station;
+    auto replace = [&](int camera) {
+        const std::string file = station.File(std::to_string(camera) + ".tmp");
+        std::filesystem::rename(file, file + ".old");
+        testing_support::WriteAll(file, {0x10, 0, 0, 0});
+        EXPECT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    };
+    testing_support::ServedHost window("Camrelay", [&](const win32::WindowMessage& m, bool) -> LRESULT {
+        replace(int(m.wParam));
+        return 0;
+    });
+    camrelay::Client client(station.path().string());
+    const camrelay::Result opened = client.Open(0, "a.avi");
+    EXPECT_EQ(opened.error, camrelay::Error::kNotWritable);
+    EXPECT_NE(opened.message.find("replaced"), std::string::npos) << opened.message;
+    EXPECT_NE(opened.message.find("belongs to user nobody (65534)"), std::string::npos) << opened.message;
+    const camrelay::Result caption = client.WriteCaption(1, "x");
+    EXPECT_EQ(caption.error, camrelay::Error::kNoResult);
+    EXPECT_NE(caption.message.find("belongs to user nobody (65534)"), std::string::npos) << caption.message;
+    EXPECT_EQ(caption.bytesStored, 0) << "the planted result is not taken";
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The camera handlers through the export window's messages, headless: a recording made through
 // exchange files, what each failure leaves behind, malformed requests, the disk guard and
 // camera indices outside the table.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
 #include "export/avi_cvrt_inst.h"
 #include "framework/file.h"
 #include "tests/export/export_window_fixture.h"
+#include "tests/support/hostile_names.h"
 #include "tests/support/other_process.h"
 #include "tests/vfw/avi_check.h"
 #include "tests/vfw/vfw_fixtures.h"
@@ -343,3 +347,90 @@ TEST_F(ExportWindowTest, MessagesForCamerasOutsideTheTableAreIgnored)
     EXPECT_TRUE(boxes.boxes.empty());
     for (AAviCvrtInst* camera : dlg->m_pCameras) EXPECT_EQ(camera, nullptr);
 }
+
+namespace {
+
+// An exchange file that someone other than Camrelay's user could have rewritten since the
+// controller closed it.
+struct ForeignExchange {
+    const char* name;
+    bool otherOwner;
+    mode_t mode;
+};
+
+const ForeignExchange kForeignExchanges[] = {
+    {"AnotherUsersWritableByItsOwnerAlone", true, 0644},
+    {"AnotherUsersWritableByAll", true, 0666},
+    {"TheUsersOwnWritableByItsGroup", false, 0664},
+    {"TheUsersOwnWritableByOthers", false, 0602},
+};
+
+class ForeignExchangeTest : public ExportWindowTest, public testing::WithParamInterface<ForeignExchange> {
+protected:
+    // Puts `bytes` into camera n's exchange file and hands the file over as the case says.
+    void PutForeign(int nCamera, const cam_requests::Bytes& bytes)
+    {
+        Put(nCamera, bytes);
+        const std::string file = Exchange(nCamera);
+        ASSERT_EQ(::chmod(file.c_str(), GetParam().mode), 0);
+        if (GetParam().otherOwner) {
+            ASSERT_EQ(::chown(file.c_str(), testing_support::OtherUser(), testing_support::OtherUser()), 0);
+        }
+    }
+    void ExpectUntouched(int nCamera, const cam_requests::Bytes& bytes, const std::string& what)
+    {
+        struct stat st {};
+        ASSERT_EQ(::stat(Exchange(nCamera).c_str(), &st), 0);
+        EXPECT_EQ(Held(nCamera), bytes) << what;
+        EXPECT_EQ(st.st_mode & 07777, GetParam().mode) << what;
+        EXPECT_EQ(st.st_uid, GetParam().otherOwner ? testing_support::OtherUser() : ::geteuid()) << what;
+    }
+};
+
+}  // namespace
+
+TEST_P(ForeignExchangeTest, IsNeitherReadNorWrittenAsForAClosedCamera)
+{
+    if (GetParam().otherOwner && ::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    ASSERT_TRUE(Open(0, "cam0.avi"));
+    ASSERT_GT(Frame(0, 0).value_or(0), 0);
+
+    // An open request: the slot stays empty and nothing is created.
+    const cam_requests::Bytes open = cam_requests::OpenRequest("planted.avi");
+    PutForeign(1, open);
+    Send(WM_CAM_OPEN, 1);
+    EXPECT_EQ(dlg->m_pCameras[1], nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("planted.avi")));
+    ExpectUntouched(1, open, "open request");
+
+    const struct {
+        const char* what;
+        cam_requests::Bytes bytes;
+        LPARAM kind;
+    } writes[] = {
+        {"frame", cam_requests::FrameRequest(camrelay::DefaultFrameFormat(), avi_check::SceneFrame(1, 320, 240)),
+         CAM_WRITE_FRAME},
+        {"caption", cam_requests::TextRequest("planted"), CAM_WRITE_TEXT},
+        {"unknown kind", cam_requests::TextRequest("planted"), 2},
+    };
+    for (const auto& write : writes) {
+        std::filesystem::remove(Exchange(0));
+        PutForeign(0, write.bytes);
+        const int guardsBefore = guardRuns;
+        Send(WM_CAM_WRITE, 0, write.kind);
+        ExpectUntouched(0, write.bytes, write.what);
+        EXPECT_EQ(guardRuns, guardsBefore + 1) << write.what << ": the disk guard runs as for a closed camera";
+    }
+    EXPECT_EQ(VideoFrames(0), 1);
+    EXPECT_EQ(TextSamples(0), 0);
+    EXPECT_EQ(dlg->m_nFramesStored, 1u);
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    // The controller's own file again: the camera goes on.
+    std::filesystem::remove(Exchange(0));
+    EXPECT_GT(Frame(0, 2).value_or(0), 0);
+    EXPECT_EQ(VideoFrames(0), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ForeignExchangeTest, testing::ValuesIn(kForeignExchanges),
+                         [](const auto& test) { return std::string(test.param.name); });

@@ -12,6 +12,7 @@
 #include "export/exchange_files.h"
 #include "framework/exception.h"
 #include "tests/support/hostile_names.h"
+#include "tests/support/shared_station.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vfw/vfw_fixtures.h"
 
@@ -68,3 +69,34 @@ TEST(RecordingHostileTest, APlantedLinkAsTheRecordingFailsItsCreationAndKeepsIts
     AVIFileExit();
     EXPECT_EQ(ReadAll(precious), (std::vector<unsigned char>{'c', 'f', 'g'}));
 }
+
+class SharedFolderRecordingTest : public testing::TestWithParam<testing_support::Planter> {};
+
+TEST_P(SharedFolderRecordingTest, ARecordingIntoAFolderReplacedByAnotherUsersLinkFailsAndKeepsTheFileThere)
+{
+    testing_support::SharedStation station;
+    testing_support::WriteAll(station.Private("cam0.avi"), {'m', 'i', 'n', 'e'});
+    if (auto why = station.ReplaceDay1ByLink(GetParam()); !why.empty()) GTEST_SKIP() << why;
+
+    AVIFileInit();
+    for (const std::string name : {"day1/cam0.avi", "day1/cam1.avi"}) {
+        auto* writer = new AAviCvrtInst(0, station.Share(name));
+        writer->AddRef();
+        BITMAPINFOHEADER format = vfw_test::Bitmap(320, 240);
+        try {
+            writer->Create(&format);
+            ADD_FAILURE() << name << " was created through another user's link";
+        } catch (CException* e) {
+            EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(AAviException)));
+            e->Delete();
+        }
+        writer->Release();
+    }
+    AVIFileExit();
+    EXPECT_EQ(ReadAll(station.Private("cam0.avi")), (std::vector<unsigned char>{'m', 'i', 'n', 'e'}));
+    EXPECT_FALSE(std::filesystem::exists(station.Private("cam1.avi")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Planters, SharedFolderRecordingTest,
+                         testing::Values(testing_support::Planter::kChildAsOtherUser,
+                                         testing_support::Planter::kLinkGivenToOtherUser));

@@ -11,6 +11,7 @@
 #include "framework/exception.h"
 #include "tests/export/side_by_side.h"
 #include "tests/fault/fault_fs.h"
+#include "platform/vfw/vfw.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vfw/avi_check.h"
 
@@ -138,3 +139,39 @@ INSTANTIATE_TEST_SUITE_P(Faults, AviFaultTest,
                                          Mode{"ENOSPC", fault_fs::Kind::kError, ENOSPC},
                                          Mode{"Short", fault_fs::Kind::kShort, 0}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The share mode's own locks failing when a recording is created over an existing file, each
+// lock call in turn: the creation fails naming the share step and the locks' errno, and the
+// file is not emptied; with the locks working it is replaced.
+TEST(AviShareLockFaultTest, AFailingLockLeavesAnExistingFileAsItWas)
+{
+    testing_support::TempDir dir;
+    const std::string path = dir.File("cam0.avi");
+    const std::vector<unsigned char> before{'o', 'l', 'd'};
+    AVIFileInit();
+    int injected = 0;
+    for (long n = 1;; ++n) {
+        testing_support::WriteAll(path, before);
+        fault_fs::Arm(dir.path().string(), n, fault_fs::Kind::kError, ENOLCK, fault_fs::Counted::kShareLocks);
+        PAVIFILE file = nullptr;
+        const HRESULT opened = AVIFileOpenA(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr);
+        const vfw::Failure failure = vfw::LastFailure();
+        const bool fired = fault_fs::Fired();
+        fault_fs::Disarm();
+        if (!fired) {
+            ASSERT_EQ(opened, AVIERR_OK);
+            AVIFileRelease(file);
+            break;
+        }
+        ++injected;
+        EXPECT_EQ(opened, AVIERR_FILEOPEN) << "lock call " << n;
+        EXPECT_EQ(file, nullptr);
+        EXPECT_EQ(failure.operation, "share") << "lock call " << n;
+        EXPECT_EQ(failure.error, ENOLCK) << "lock call " << n;
+        EXPECT_EQ(testing_support::ReadAll(path), before) << "lock call " << n;
+        EXPECT_EQ(fault_fs::OpenDescriptors(), 0) << "lock call " << n;
+    }
+    AVIFileExit();
+    EXPECT_GE(injected, 2) << "the locks taken and the locks looked at";
+    EXPECT_NE(testing_support::ReadAll(path), before) << "replaced once the locks work";
+}

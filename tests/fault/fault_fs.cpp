@@ -1,254 +1,164 @@
 #include "tests/fault/fault_fs.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <stdarg.h>
 #include <stdlib.h>
-#include <sys/uio.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <set>
+
+#include "tests/support/interposer.h"
 
 namespace fault_fs {
 namespace {
 
-struct State {
-    std::mutex lock;
-    std::string folder;
-    bool armed = false;
-    long failAt = 0;
-    long calls = 0;
-    Kind kind = Kind::kError;
-    int err = EIO;
-    bool fired = false;
-    std::string firedCall;
-    std::set<int> tracked;
+using interposer::Call;
+using interposer::CallOn;
+using interposer::Outcome;
+using interposer::Verdict;
+
+bool IsLockCommand(int command)
+{
+    switch (command) {
+    case F_SETLK:
+    case F_SETLKW:
+    case F_GETLK:
+    case F_OFD_SETLK:
+    case F_OFD_SETLKW:
+    case F_OFD_GETLK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class FailingFiles : public interposer::Hook {
+public:
+    void Arm(const std::string& folder, long failAt, Kind kind, int err, Counted counted)
+    {
+        std::lock_guard g(m_lock);
+        char resolved[PATH_MAX];
+        m_folder = realpath(folder.c_str(), resolved) ? resolved : folder;
+        m_armed = true;
+        m_failAt = failAt;
+        m_calls = 0;
+        m_kind = kind;
+        m_err = err;
+        m_counted = counted;
+        m_fired = false;
+        m_firedCall.clear();
+        m_tracked.clear();
+    }
+
+    void Disarm()
+    {
+        std::lock_guard g(m_lock);
+        m_armed = false;
+    }
+
+    void Opened(int fd, const std::string& path) override
+    {
+        std::lock_guard g(m_lock);
+        if (m_armed && !m_folder.empty() && path.rfind(m_folder + "/", 0) == 0) m_tracked.insert(fd);
+    }
+
+    // Counts a call on a descriptor below the folder and fails the chosen one.
+    Verdict Before(const CallOn& call) override
+    {
+        std::lock_guard g(m_lock);
+        if (!m_armed || !Counts(call) || !m_tracked.count(call.fd)) return {};
+        if (++m_calls != m_failAt) return {};
+        m_fired = true;
+        m_firedCall = interposer::NameOf(call.call);
+        if (m_kind == Kind::kShort) return {Outcome::kShort, EIO};
+        return {Outcome::kFail, m_err};
+    }
+
+    long Calls()
+    {
+        std::lock_guard g(m_lock);
+        return m_calls;
+    }
+
+    bool Fired()
+    {
+        std::lock_guard g(m_lock);
+        return m_fired;
+    }
+
+    std::string FiredCall()
+    {
+        std::lock_guard g(m_lock);
+        return m_firedCall;
+    }
+
+    int OpenDescriptors()
+    {
+        std::lock_guard g(m_lock);
+        int open = 0;
+        for (int fd : m_tracked)
+            if (interposer::RealFcntl(fd, F_GETFD, nullptr) != -1) ++open;
+        return open;
+    }
+
+private:
+    bool Counts(const CallOn& call) const
+    {
+        if (m_counted == Counted::kShareLocks) return call.call == Call::kFcntl && IsLockCommand(call.command);
+        return call.call != Call::kFcntl;
+    }
+
+    std::mutex m_lock;
+    std::string m_folder;
+    bool m_armed = false;
+    long m_failAt = 0;
+    long m_calls = 0;
+    Kind m_kind = Kind::kError;
+    int m_err = EIO;
+    Counted m_counted = Counted::kFileCalls;
+    bool m_fired = false;
+    std::string m_firedCall;
+    std::set<int> m_tracked;
 };
 
-State& S()
+FailingFiles& Files()
 {
-    static State s;
-    return s;
-}
-
-template <class F>
-F Real(const char* name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-bool Below(const char* path)
-{
-    if (!path || S().folder.empty()) return false;
-    char resolved[PATH_MAX];
-    std::string p = path;
-    if (path[0] != '/' && getcwd(resolved, sizeof resolved)) p = std::string(resolved) + "/" + path;
-    return p.rfind(S().folder + "/", 0) == 0;
-}
-
-void Track(int fd, const char* path)
-{
-    if (fd < 0) return;
-    std::lock_guard g(S().lock);
-    if (S().armed && Below(path)) S().tracked.insert(fd);
-}
-
-enum class Verdict { kPass, kFail, kShort };
-
-// Counts a call on fd and says whether it is the one that fails.
-Verdict Count(int fd, const char* call)
-{
-    std::lock_guard g(S().lock);
-    if (!S().armed || !S().tracked.count(fd)) return Verdict::kPass;
-    if (++S().calls != S().failAt) return Verdict::kPass;
-    S().fired = true;
-    S().firedCall = call;
-    return S().kind == Kind::kShort ? Verdict::kShort : Verdict::kFail;
-}
-
-int FailWith()
-{
-    errno = S().kind == Kind::kShort ? EIO : S().err;
-    return -1;
-}
-
-size_t Half(size_t n)
-{
-    return n > 1 ? n / 2 : n;
-}
-
-// A read or write of n bytes through `move`, failed or shortened when it is the chosen call.
-template <class Move>
-ssize_t Transfer(int fd, const char* call, size_t n, Move move)
-{
-    switch (Count(fd, call)) {
-    case Verdict::kFail:
-        return FailWith();
-    case Verdict::kShort:
-        return move(Half(n));
-    default:
-        return move(n);
-    }
+    static FailingFiles files;
+    return files;
 }
 
 }  // namespace
 
-void Arm(const std::string& folder, long failAt, Kind kind, int err)
+void Arm(const std::string& folder, long failAt, Kind kind, int err, Counted counted)
 {
-    std::lock_guard g(S().lock);
-    char resolved[PATH_MAX];
-    S().folder = realpath(folder.c_str(), resolved) ? resolved : folder;
-    S().armed = true;
-    S().failAt = failAt;
-    S().calls = 0;
-    S().kind = kind;
-    S().err = err;
-    S().fired = false;
-    S().firedCall.clear();
-    S().tracked.clear();
+    Files().Arm(folder, failAt, kind, err, counted);
+    interposer::Install(&Files());
 }
 
 void Disarm()
 {
-    std::lock_guard g(S().lock);
-    S().armed = false;
+    Files().Disarm();
 }
 
 long Calls()
 {
-    return S().calls;
+    return Files().Calls();
 }
 
 bool Fired()
 {
-    return S().fired;
+    return Files().Fired();
 }
 
 std::string FiredCall()
 {
-    return S().firedCall;
+    return Files().FiredCall();
 }
 
 int OpenDescriptors()
 {
-    std::lock_guard g(S().lock);
-    int open = 0;
-    for (int fd : S().tracked)
-        if (fcntl(fd, F_GETFD) != -1) ++open;
-    return open;
+    return Files().OpenDescriptors();
 }
 
 }  // namespace fault_fs
-
-using fault_fs::Verdict;
-
-extern "C" {
-
-int open(const char* path, int flags, ...)
-{
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0;
-    va_end(ap);
-    static auto real = fault_fs::Real<int (*)(const char*, int, ...)>("open");
-    const int fd = real(path, flags, mode);
-    fault_fs::Track(fd, path);
-    return fd;
-}
-
-int open64(const char* path, int flags, ...)
-{
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0;
-    va_end(ap);
-    static auto real = fault_fs::Real<int (*)(const char*, int, ...)>("open64");
-    const int fd = real(path, flags, mode);
-    fault_fs::Track(fd, path);
-    return fd;
-}
-
-ssize_t read(int fd, void* buf, size_t n)
-{
-    static auto real = fault_fs::Real<ssize_t (*)(int, void*, size_t)>("read");
-    return fault_fs::Transfer(fd, "read", n, [&](size_t k) { return real(fd, buf, k); });
-}
-
-ssize_t write(int fd, const void* buf, size_t n)
-{
-    static auto real = fault_fs::Real<ssize_t (*)(int, const void*, size_t)>("write");
-    return fault_fs::Transfer(fd, "write", n, [&](size_t k) { return real(fd, buf, k); });
-}
-
-ssize_t pread(int fd, void* buf, size_t n, off_t at)
-{
-    static auto real = fault_fs::Real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-    return fault_fs::Transfer(fd, "pread", n, [&](size_t k) { return real(fd, buf, k, at); });
-}
-
-ssize_t pwrite(int fd, const void* buf, size_t n, off_t at)
-{
-    static auto real = fault_fs::Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    return fault_fs::Transfer(fd, "pwrite", n, [&](size_t k) { return real(fd, buf, k, at); });
-}
-
-ssize_t pwritev(int fd, const struct iovec* iov, int count, off_t at)
-{
-    static auto real = fault_fs::Real<ssize_t (*)(int, const struct iovec*, int, off_t)>("pwritev");
-    switch (fault_fs::Count(fd, "pwritev")) {
-    case Verdict::kFail:
-        return fault_fs::FailWith();
-    case Verdict::kShort: {
-        if (count < 1) return real(fd, iov, count, at);
-        struct iovec first = iov[0];
-        first.iov_len = fault_fs::Half(first.iov_len);
-        return real(fd, &first, 1, at);
-    }
-    default:
-        return real(fd, iov, count, at);
-    }
-}
-
-off_t lseek(int fd, off_t off, int whence)
-{
-    static auto real = fault_fs::Real<off_t (*)(int, off_t, int)>("lseek");
-    if (fault_fs::Count(fd, "lseek") != Verdict::kPass) return fault_fs::FailWith();
-    return real(fd, off, whence);
-}
-
-int fsync(int fd)
-{
-    static auto real = fault_fs::Real<int (*)(int)>("fsync");
-    if (fault_fs::Count(fd, "fsync") != Verdict::kPass) return fault_fs::FailWith();
-    return real(fd);
-}
-
-int fdatasync(int fd)
-{
-    static auto real = fault_fs::Real<int (*)(int)>("fdatasync");
-    if (fault_fs::Count(fd, "fdatasync") != Verdict::kPass) return fault_fs::FailWith();
-    return real(fd);
-}
-
-int ftruncate(int fd, off_t length)
-{
-    static auto real = fault_fs::Real<int (*)(int, off_t)>("ftruncate");
-    if (fault_fs::Count(fd, "ftruncate") != Verdict::kPass) return fault_fs::FailWith();
-    return real(fd, length);
-}
-
-int close(int fd)
-{
-    static auto real = fault_fs::Real<int (*)(int)>("close");
-    const Verdict v = fault_fs::Count(fd, "close");
-    // The descriptor is gone either way, as the system does after a failed close.
-    const int rc = real(fd);
-    if (v != Verdict::kPass) return fault_fs::FailWith();
-    return rc;
-}
-
-}  // extern "C"

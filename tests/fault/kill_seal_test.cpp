@@ -49,7 +49,7 @@ TEST(KillSealTest, OriginalBytesSurviveKills)
     }
     testing_support::Command sealing;
     sealing.program = SEALCHECK_PATH;
-    sealing.argv = {"sealcheck", "--seal", "--force", dir.File("*.avi")};
+    sealing.argv = {"sealcheck", "--seal", "--force", "--any-file", dir.File("*.avi")};
     std::mt19937 random(20261218);
     int kills = 0;
     for (int round = 0; round < 12; ++round) {

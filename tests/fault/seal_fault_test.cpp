@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "framework/file_exception.h"
+#include "seal/engine/failure_text.h"
+#include "seal/engine/seal_engine.h"
 #include "seal/engine/seal_trailer.h"
 #include "tests/fault/fault_fs.h"
 #include "tests/seal/seal_fixture.h"
@@ -144,4 +146,49 @@ TEST_F(SealFaultTest, TheProbeAndTheVerification)
             });
     }
     std::printf("injected %d faults into the probe and the verification\n", injected);
+}
+
+// The share mode's own locks failing (a file system without open-file-description locks, the
+// system's lock table full), each lock call in turn: the open names the locks as the step that
+// failed, with their errno, the text says it was a locking failure, and the file is left as it
+// was, by sealing and by checking alike.
+TEST_F(SealFaultTest, AShareLockThatFailsIsReportedAndLeavesTheFileAsItWas)
+{
+    const std::string lockingText = "A locking violation occurred while accessing " + path + ".";
+    int injected = 0;
+    for (long n = 1;; ++n) {
+        WriteAll(path, original);
+        fault_fs::Arm(dir.path().string(), n, fault_fs::Kind::kError, ENOLCK, fault_fs::Counted::kShareLocks);
+        const seal::SealOutcome sealed = seal::Seal(path, {});
+        fault_fs::Disarm();
+        EXPECT_EQ(fault_fs::OpenDescriptors(), 0) << "call " << n;
+        if (!fault_fs::Fired()) {
+            EXPECT_EQ(sealed.result, seal::SealResult::kSealed) << "call " << n;
+            break;
+        }
+        ++injected;
+        EXPECT_EQ(sealed.result, seal::SealResult::kFailed) << "lock call " << n;
+        EXPECT_EQ(sealed.failure.step, seal::Step::kOpen) << "lock call " << n;
+        EXPECT_EQ(sealed.failure.refusal, win32::OpenFailure::kShareLock) << "lock call " << n;
+        EXPECT_EQ(sealed.failure.error, ENOLCK) << "lock call " << n;
+        EXPECT_EQ(seal::FileErrorText(sealed.failure), lockingText);
+        EXPECT_EQ(ReadAll(path), original) << "lock call " << n;
+    }
+    EXPECT_GE(injected, 2) << "the locks taken and the locks looked at";
+
+    ASSERT_TRUE(doc.SealFile(path));
+    const std::vector<BYTE> sealedFile = ReadAll(path);
+    for (long n = 1;; ++n) {
+        fault_fs::Arm(dir.path().string(), n, fault_fs::Kind::kError, ENOLCK, fault_fs::Counted::kShareLocks);
+        const seal::Finding checked = seal::Check(path, {});
+        fault_fs::Disarm();
+        if (!fault_fs::Fired()) {
+            EXPECT_EQ(checked.state, SEAL_GOOD);
+            break;
+        }
+        EXPECT_EQ(checked.failure.step, seal::Step::kOpen) << "lock call " << n;
+        EXPECT_EQ(checked.failure.refusal, win32::OpenFailure::kShareLock) << "lock call " << n;
+        EXPECT_EQ(checked.failure.error, ENOLCK) << "lock call " << n;
+        EXPECT_EQ(ReadAll(path), sealedFile);
+    }
 }

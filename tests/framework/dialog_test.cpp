@@ -2,6 +2,7 @@
 // over posted messages, and a dialog object whose handlers run with no window at all.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -190,6 +191,43 @@ TEST_F(DialogTest, EnterPressesTheFocusedOrDefaultButtonAndEscapeCancels)
     dlg.HandleDialogKey(VK_RETURN, nullptr);
     EXPECT_EQ(dlg.calls, (std::vector<std::string>{"open"}));
     EXPECT_FALSE(static_cast<CButton*>(dlg.GetDlgItem(IDOK))->IsDefaultButton());
+}
+
+// The button's state judges its command, however the command comes: its own click, a command
+// sent or posted without the button (as one from another process comes, numbers only).
+TEST_F(DialogTest, ADisabledButtonsCommandIsRefusedHoweverItArrives)
+{
+    ExportDlg dlg;
+    ASSERT_TRUE(dlg.Create(kTemplateId));
+    CWnd* open = dlg.GetDlgItem(IDC_OPEN);
+    const struct {
+        const char* way;
+        std::function<void()> send;
+    } ways[] = {
+        {"click notification", [&] { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OPEN, BN_CLICKED), LPARAM(open)); }},
+        {"sent without the button", [&] { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OPEN, BN_CLICKED), 0); }},
+        {"posted",
+         [&] {
+             dlg.PostMessage(WM_COMMAND, MAKEWPARAM(IDC_OPEN, BN_CLICKED), 0);
+             fw::DispatchPostedMessages();
+         }},
+        {"clicked", [&] { open->SendMessage(BM_CLICK); }},
+    };
+    for (const auto& way : ways) {
+        open->EnableWindow(FALSE);
+        dlg.calls.clear();
+        way.send();
+        EXPECT_TRUE(dlg.calls.empty()) << way.way;
+        open->EnableWindow(TRUE);
+        way.send();
+        EXPECT_EQ(dlg.calls, (std::vector<std::string>{"open"})) << way.way;
+    }
+    // A disabled Cancel button is not pressed by Escape or a close request either.
+    dlg.calls.clear();
+    dlg.GetDlgItem(IDOK)->EnableWindow(FALSE);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_TRUE(dlg.calls.empty());
+    EXPECT_EQ(dlg.GetModalResult(), -1);
 }
 
 TEST_F(DialogTest, DataExchangeMovesTextsAndUnsignedNumbersBothWays)

@@ -10,7 +10,9 @@
 #include <functional>
 
 #include "framework/file.h"
+#include "framework/file_find.h"
 #include "tests/support/hostile_names.h"
+#include "tests/support/shared_station.h"
 #include "tests/support/temp_dir.h"
 
 using testing_support::ReadAll;
@@ -114,4 +116,43 @@ TEST_F(HostileNamesTest, AFileIsReadAndWrittenAsUsualAfterTheOpenThatCannotBlock
     std::vector<unsigned char> bytes(1 << 20);
     EXPECT_EQ(ReadUpTo(f, bytes.data(), UINT(bytes.size())), bytes.size());
     EXPECT_EQ(bytes, testing_support::PatternBytes(1 << 20));
+}
+
+class SharedFolderNamesTest : public testing::TestWithParam<testing_support::Planter> {};
+
+TEST_P(SharedFolderNamesTest, AFolderReplacedByAnotherUsersLinkIsNeitherOpenedThroughNorSearched)
+{
+    testing_support::SharedStation station;
+    WriteAll(station.Private("cam0.avi"), {'m', 'i', 'n', 'e'});
+    if (auto why = station.ReplaceDay1ByLink(GetParam()); !why.empty()) GTEST_SKIP() << why;
+
+    for (UINT flags : kAllModes) {
+        EXPECT_EQ(OpenCause(station.Share("day1/cam0.avi"), flags), CFileException::accessDenied) << flags;
+        EXPECT_EQ(OpenCause(station.Share("day1/made.avi"), flags | CFile::modeCreate), CFileException::accessDenied);
+    }
+    CFileFind finder;
+    EXPECT_FALSE(finder.FindFile(station.Share("day1/*.avi").c_str()));
+    EXPECT_FALSE(finder.FindFile(station.Share("day1/*").c_str()));
+    // The share itself is still searched; its link is listed as what it is, and not followed later.
+    ASSERT_TRUE(finder.FindFile(station.Share("day*").c_str()));
+
+    EXPECT_EQ(ReadAll(station.Private("cam0.avi")), (std::vector<unsigned char>{'m', 'i', 'n', 'e'}));
+    EXPECT_FALSE(std::filesystem::exists(station.Private("made.avi")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Planters, SharedFolderNamesTest,
+                         testing::Values(testing_support::Planter::kChildAsOtherUser,
+                                         testing_support::Planter::kLinkGivenToOtherUser));
+
+TEST(FileFindTest, AFolderReachedThroughTheUsersOwnLinkIsSearchedUnderItsOwnPath)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "real");
+    WriteAll(dir.File("real/clip.avi"), {1, 2, 3});
+    ASSERT_EQ(symlink("real", dir.File("own").c_str()), 0);
+    CFileFind finder;
+    ASSERT_TRUE(finder.FindFile(dir.File("own/*.AVI").c_str()));
+    finder.FindNextFile();
+    EXPECT_EQ(finder.GetFilePath(), std::filesystem::canonical(dir.File("real")).string() + "/clip.avi");
+    EXPECT_EQ(finder.GetLength(), 3u);
 }

@@ -1,5 +1,7 @@
 // Top-level windows with a caption are reachable by other processes' clients: found by caption,
 // sent messages answered with the handler's result, posted ones queued, the user-data word read.
+#include <camrelay/client.h>
+
 #include <future>
 #include <thread>
 
@@ -13,8 +15,9 @@ using namespace ui_testing;
 
 namespace {
 
-constexpr UINT WM_CAM_OPEN = 1201;
-constexpr UINT WM_CAM_WRITE = 1202;
+// The camera messages of the protocol, as a controller would send them.
+constexpr UINT WM_CAM_OPEN = camrelay::WM_CAM_OPEN;
+constexpr UINT WM_CAM_WRITE = camrelay::WM_CAM_WRITE;
 
 class CameraWnd : public CWnd {
 public:

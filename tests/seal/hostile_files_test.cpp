@@ -23,6 +23,7 @@
 #include "framework/file.h"
 #include "tests/support/hostile_names.h"
 #include "tests/support/other_process.h"
+#include "tests/support/shared_station.h"
 #include "tests/support/tmpfs.h"
 
 using testing_support::PatternBytes;
@@ -66,6 +67,16 @@ bool EndsWithin(pid_t child, std::chrono::milliseconds limit)
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// Whether the file system of `path` grants write leases: the pass takes its own bytes off again
+// only under one, and leaves them (saying where) on one that has none, such as NFS.
+bool LeasesWork(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR);
+    const bool granted = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+    if (fd >= 0) ::close(fd);
+    return granted;
 }
 
 Bytes Joined(Bytes a, const Bytes& b)
@@ -117,7 +128,7 @@ TEST_F(HostileFilesTest, AnotherUsersLinkIsNeitherSealedNorReadWhileTheUsersOwnL
     const std::string plain = MakeFile("recordings/e1.avi", 100);
     const Bytes notesBefore = ReadAll(notes);
 
-    EXPECT_EQ(Sealcheck({"--seal", dir.File("recordings/e*.avi")}), 1);
+    EXPECT_EQ(Sealcheck({"--seal", "--any-file", dir.File("recordings/e*.avi")}), 1);
     EXPECT_NE(out.str().find("FAILED\t" + planted + "\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("SEALED\t" + ownLink + "\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("SEALED\t" + plain + "\n"), std::string::npos) << out.str();
@@ -138,7 +149,7 @@ TEST_F(HostileFilesTest, PipesSocketsAndDevicesMatchedByAPatternAreRefusedAtOnce
     ASSERT_GE(listening, 0);
     ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
 
-    EXPECT_EQ(Sealcheck({"--seal", dir.File("odd/*.avi")}), 1);
+    EXPECT_EQ(Sealcheck({"--seal", "--any-file", dir.File("odd/*.avi")}), 1);
     for (const std::string& p : {pipe, socket, zero}) {
         EXPECT_NE(out.str().find("FAILED\t" + p + "\n"), std::string::npos) << out.str();
         // sealcheck reports the file layer's boxes on standard error, one line each.
@@ -199,6 +210,7 @@ TEST_F(HostileFilesTest, AFileChangedWhileItIsReadGetsNoSealAndFails)
 // The change comes in the last moment, after the checks before the trailer's write.
 TEST_F(HostileFilesTest, AFileChangedJustBeforeItsTrailerIsWrittenKeepsTheOtherProgramsBytesAndNoSeal)
 {
+    if (!LeasesWork(path)) GTEST_SKIP() << "no write leases on the test folder's file system";
     const Bytes extra{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     syscall_watch::BeforeWrite(path, kSealTrailerSize, [&] { ForeignWrite(path, extra); });
     EXPECT_FALSE(doc.SealFile(path));
@@ -326,6 +338,7 @@ TEST_F(HostileFilesTest, AFullDiskAfterAForeignAppendKeepsTheForeignBytes)
 // before it cuts, keeps its bytes: it waits until the cut is done.
 TEST_F(HostileFilesTest, AForeignAppendDuringTheUndoIsKept)
 {
+    if (!LeasesWork(path)) GTEST_SKIP() << "no write leases on the test folder's file system";
     const Bytes first(10, 0x11), second(33, 0x22);
     syscall_watch::BeforeWrite(path, kSealTrailerSize, [&] { ForeignWrite(path, first); });
     pid_t appender = -1;
@@ -359,8 +372,48 @@ TEST_F(HostileFilesTest, ATrailerThatCannotSurelyBeTakenOffIsLeftAndNamed)
     const std::string at = std::to_string(kLength + extra.size());
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ChangedText(path) + "\n\nA seal record was left at offset " + at + "."});
 
-    EXPECT_EQ(Sealcheck({"--seal", path}), 0);
+    EXPECT_EQ(Sealcheck({"--seal", "--any-file", path}), 0);
     EXPECT_EQ(out.str(), "SKIPPED\t" + path + "\n") << "the file ends in a seal that does not verify";
     EXPECT_EQ(Sealcheck({path}), 1);
     EXPECT_EQ(out.str(), "BAD\t" + path + "\n");
 }
+
+namespace {
+
+class SharedFolderSealTest : public seal_testing::SealFixture,
+                             public testing::WithParamInterface<testing_support::Planter> {};
+
+}  // namespace
+
+TEST_P(SharedFolderSealTest, AFolderReplacedByAnotherUsersLinkIsNeitherProbedNorSealedNorSearched)
+{
+    testing_support::SharedStation station;
+    const std::string day = station.Private("day.avi"), sealed = station.Private("sealed.avi");
+    WriteAll(day, PatternBytes(300));
+    WriteAll(sealed, PatternBytes(200, 2));
+    ASSERT_TRUE(doc.SealFile(sealed));
+    const Bytes dayBefore = ReadAll(day), sealedBefore = ReadAll(sealed);
+    if (auto why = station.ReplaceDay1ByLink(GetParam()); !why.empty()) GTEST_SKIP() << why;
+
+    const std::string throughDay = station.Share("day1/day.avi"), throughSealed = station.Share("day1/sealed.avi");
+    EXPECT_FALSE(doc.ProbeSeal(throughDay));
+    EXPECT_FALSE(doc.VerifySeal(throughSealed));
+    EXPECT_FALSE(doc.SealFile(throughDay));
+    doc.m_bForceReseal = TRUE;
+    EXPECT_FALSE(doc.SealFile(throughSealed));
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Access to " + throughDay + " was denied.",
+                                                       "Access to " + throughSealed + " was denied."}));
+
+    // Mesker's pattern: the folder is not searched, so the job takes nothing.
+    CMeskerDoc job;
+    EXPECT_TRUE(job.OnOpenDocument(station.Share("day1/*.avi").c_str()));
+    EXPECT_TRUE(job.m_arrPaths.empty());
+    EXPECT_EQ(job.m_nFileCount, 0u);
+
+    EXPECT_EQ(ReadAll(day), dayBefore);
+    EXPECT_EQ(ReadAll(sealed), sealedBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Planters, SharedFolderSealTest,
+                         testing::Values(testing_support::Planter::kChildAsOtherUser,
+                                         testing_support::Planter::kLinkGivenToOtherUser));

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "seal/run_outcomes.h"
 #include "tests/seal/seal_fixture.h"
 #include "tests/support/tmpfs.h"
 
@@ -183,4 +184,32 @@ TEST_F(RunJobTest, AllAlreadySealed)
     EXPECT_EQ(sink.reports, (std::vector<Report>{{0, P}, {0, S}, {1, P}, {1, S}}));
     EXPECT_EQ(Size(0), 156u);
     EXPECT_EQ(Size(1), 256u);
+}
+
+// Mesker's exit status: the last run of each job counts, also once the job is gone.
+TEST_F(RunJobTest, TheExitStatusIsTheWorstOfEachJobsLastRun)
+{
+    EXPECT_EQ(seal::SessionExitStatus(), seal::kExitSealed) << "no run";
+    MakeJob({100, 50000});
+    onCheck = [&](int) { doc.m_bContinue = FALSE; };  // Abort in the first file
+    doc.RunJob(&sink);
+    EXPECT_EQ(seal::SessionExitStatus(), seal::kExitIncomplete);
+    onCheck = nullptr;
+    doc.RunJob(&sink);  // the job goes to its end after all
+    EXPECT_EQ(seal::SessionExitStatus(), seal::kExitSealed);
+    doc.RunJob(&sink);  // Encode on the completed job only clears its completion
+    EXPECT_FALSE(doc.m_bCompleted);
+    EXPECT_EQ(seal::SessionExitStatus(), seal::kExitSealed);
+
+    {
+        CMeskerDoc other;
+        other.OnNewDocument();
+        other.m_arrPaths = {MakeFile("ro.avi", 100)};
+        other.m_nFileCount = 1;
+        chmod(other.m_arrPaths[0].c_str(), 0444);
+        other.RunJob(&sink);
+        EXPECT_EQ(other.m_nFailedCount, 1u);
+        EXPECT_EQ(seal::SessionExitStatus(), seal::kExitFailedFile);
+    }
+    EXPECT_EQ(seal::SessionExitStatus(), seal::kExitFailedFile) << "the closed job's last run still counts";
 }

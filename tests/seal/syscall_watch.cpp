@@ -1,13 +1,16 @@
 #include "tests/seal/syscall_watch.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <mutex>
 #include <utility>
+
+#include "tests/support/interposer.h"
 
 namespace syscall_watch {
 namespace {
+
+using interposer::Call;
 
 struct FileId {
     dev_t dev = 0;
@@ -28,90 +31,87 @@ bool Is(int fd, const FileId& id)
     return id.valid && ::fstat(fd, &st) == 0 && st.st_dev == id.dev && st.st_ino == id.ino;
 }
 
-struct State {
+// Acts before a chosen write or truncation and counts syncs; every call goes on as it was.
+class Watch : public interposer::Hook {
+public:
+    interposer::Verdict Before(const interposer::CallOn& call) override
+    {
+        std::function<void()> action;
+        {
+            std::lock_guard g(lock);
+            if (call.call == Call::kWrite && writeAction && call.size == writeSize && Is(call.fd, writeTarget))
+                action = std::exchange(writeAction, {});
+            else if (call.call == Call::kFtruncate && truncateAction && Is(call.fd, truncateTarget))
+                action = std::exchange(truncateAction, {});
+            else if (call.call == Call::kFsync && Is(call.fd, syncTarget))
+                ++syncs;
+        }
+        if (action) action();  // the action's own calls are seen too
+        return {};
+    }
+
+    std::mutex lock;
     FileId writeTarget;
     size_t writeSize = 0;
-    std::function<void()> action;
+    std::function<void()> writeAction;
     FileId truncateTarget;
     std::function<void()> truncateAction;
     FileId syncTarget;
     int syncs = 0;
 };
 
-State& S()
+Watch& W()
 {
-    static State s;
-    return s;
-}
-
-template <class F>
-F Real(const char* name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+    static Watch watch;
+    return watch;
 }
 
 }  // namespace
 
 void BeforeWrite(const std::string& path, size_t size, std::function<void()> action)
 {
-    S().writeTarget = IdOfPath(path);
-    S().writeSize = size;
-    S().action = std::move(action);
+    const FileId id = IdOfPath(path);
+    std::lock_guard g(W().lock);
+    W().writeTarget = id;
+    W().writeSize = size;
+    W().writeAction = std::move(action);
+    interposer::Install(&W());
 }
 
 void BeforeTruncate(const std::string& path, std::function<void()> action)
 {
-    S().truncateTarget = IdOfPath(path);
-    S().truncateAction = std::move(action);
+    const FileId id = IdOfPath(path);
+    std::lock_guard g(W().lock);
+    W().truncateTarget = id;
+    W().truncateAction = std::move(action);
+    interposer::Install(&W());
 }
 
 void CountSyncs(const std::string& path)
 {
-    S().syncTarget = IdOfPath(path);
-    S().syncs = 0;
+    const FileId id = IdOfPath(path);
+    std::lock_guard g(W().lock);
+    W().syncTarget = id;
+    W().syncs = 0;
+    interposer::Install(&W());
 }
 
 int Syncs()
 {
-    return S().syncs;
+    std::lock_guard g(W().lock);
+    return W().syncs;
 }
 
 void Disarm()
 {
-    S() = State{};
+    interposer::Uninstall(&W());
+    std::lock_guard g(W().lock);
+    W().writeTarget = {};
+    W().writeAction = {};
+    W().truncateTarget = {};
+    W().truncateAction = {};
+    W().syncTarget = {};
+    W().syncs = 0;
 }
 
 }  // namespace syscall_watch
-
-extern "C" {
-
-ssize_t write(int fd, const void* buf, size_t n)
-{
-    static auto real = syscall_watch::Real<ssize_t (*)(int, const void*, size_t)>("write");
-    auto& s = syscall_watch::S();
-    if (s.action && n == s.writeSize && syscall_watch::Is(fd, s.writeTarget)) {
-        auto action = std::exchange(s.action, {});
-        action();
-    }
-    return real(fd, buf, n);
-}
-
-int ftruncate(int fd, off_t length)
-{
-    static auto real = syscall_watch::Real<int (*)(int, off_t)>("ftruncate");
-    auto& s = syscall_watch::S();
-    if (s.truncateAction && syscall_watch::Is(fd, s.truncateTarget)) {
-        auto action = std::exchange(s.truncateAction, {});
-        action();
-    }
-    return real(fd, length);
-}
-
-int fsync(int fd)
-{
-    static auto real = syscall_watch::Real<int (*)(int)>("fsync");
-    if (syscall_watch::Is(fd, syscall_watch::S().syncTarget)) ++syscall_watch::S().syncs;
-    return real(fd);
-}
-
-}  // extern "C"

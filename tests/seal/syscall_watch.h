@@ -1,6 +1,6 @@
-// Stands in front of the C library's write, ftruncate and fsync in the test program that links
-// it: runs a test's action just before one chosen write or cut, as another program would act at
-// that moment, and counts the syncs of one file.
+// Runs a test's action just before one chosen write or cut, as another program would act at that
+// moment, and counts the syncs of one file: a hook of the stand-in for the C library's calls
+// (tests/support/interposer) in the test program that links it.
 #pragma once
 
 #include <cstddef>

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "framework/file.h"
 #include "seal/engine/seal_engine.h"
@@ -41,17 +42,28 @@ public:
         : m_block(block), m_workers(workers), m_stopAfter(stopAfter)
     {
     }
+    ~TestReading() override
+    {
+        for (std::thread& t : m_helpers) t.join();
+    }
     size_t BlockSize() const override { return m_block; }
-    unsigned Workers() const override { return m_workers; }
+    bool SideBySide() const override { return m_workers > 1; }
+    void Share(const std::function<void()>& help) override
+    {
+        ++shared;
+        for (unsigned i = 1; i < m_workers; ++i) m_helpers.emplace_back(help);
+    }
     bool Continue() override { return m_took.load() < m_stopAfter; }
     void Took(size_t bytes) override { m_took += bytes; }
     uint64_t took() const { return m_took.load(); }
+    int shared = 0;
 
 private:
     size_t m_block;
     unsigned m_workers;
     uint64_t m_stopAfter;
     std::atomic<uint64_t> m_took{0};
+    std::vector<std::thread> m_helpers;
 };
 
 // Keeps every byte it is given.
@@ -104,6 +116,7 @@ TEST_F(SealEngineTest, EveryReadingSealsAndVerifiesAsZlibComputes)
             EXPECT_EQ(outcome.stamp, Le32(sealed, length + 4)) << what;
             EXPECT_EQ(outcome.length, length) << what;
             EXPECT_EQ(sealing.took(), length) << what;
+            EXPECT_EQ(sealing.shared, way.workers > 1 && length >= 4 * way.block ? 1 : 0) << what << ": read side by side";
 
             TestReading checking(way.block, way.workers);
             seal::ReadOptions read;
@@ -243,6 +256,7 @@ TEST_F(SealEngineTest, AConsumerSeesTheWholeFileInOrder)
     options.consumers = {&sealingSaw};
     ASSERT_EQ(seal::Seal(path, options).result, seal::SealResult::kSealed);
     EXPECT_EQ(sealingSaw.seen, ReadAll(path));
+    EXPECT_EQ(side.shared, 0);
 
     Collector checkingSaw;
     seal::ReadOptions read;

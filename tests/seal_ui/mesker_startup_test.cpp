@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/win32/window_transport.h"
+#include "seal/run_outcomes.h"
 #include "tests/seal_ui/mesker_harness.h"
 #include "tests/seal_ui/private_folders.h"
 #include "tests/seal_ui/program_run.h"
@@ -59,7 +60,7 @@ TEST_F(MeskerStartupTest, ASecondCopyEndsAtOnceAndSilently)
     ASSERT_TRUE(WaitUntil(WindowUp, 10s)) << first->Err();
     auto second = Mesker({"/MORVA", "/ARUN"});
     ASSERT_TRUE(second->WaitForEnd(5s));
-    EXPECT_EQ(second->ExitCode(), 0);
+    EXPECT_EQ(second->ExitCode(), seal::kExitNotStarted) << "its job was not run";
     EXPECT_EQ(second->Err(), "");
     EXPECT_EQ(second->Out(), "");
     EXPECT_TRUE(first->Running());
@@ -75,7 +76,7 @@ TEST_F(MeskerStartupTest, WithoutTheLaunchWordTheJobIsProbedThenRefusedAndNothin
     std::filesystem::create_directory(dir.File("sub.avi"));  // the probe cannot read it
     auto run = Mesker({"/ARUN", "/ADEL", dir.File("*.avi")});
     ASSERT_TRUE(run->WaitForEnd(10s));
-    EXPECT_EQ(run->ExitCode(), 0);
+    EXPECT_EQ(run->ExitCode(), seal::kExitNotStarted);
     const std::string err = run->Err();
     const auto probe = err.find("[Quorin Tamblex] Access to " + dir.File("sub.avi") + " was denied.\n");
     const auto refusal = err.find("[    Quorin Tamblex]         Incorrect Password!\n");
@@ -214,7 +215,7 @@ TEST_P(CloseDuringRunTest, StopsTheRunLeavesTheFileAloneAndCloses)
         break;
     }
     ASSERT_TRUE(run->WaitForEnd(10s));
-    EXPECT_EQ(run->ExitCode(), 0);
+    EXPECT_EQ(run->ExitCode(), seal::kExitIncomplete) << "the run did not go to its end";
     EXPECT_EQ(run->Err(), "");
     EXPECT_EQ(std::filesystem::file_size(big), kSize);
     std::ifstream in(big, std::ios::binary);
@@ -236,6 +237,69 @@ INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringRunTest,
                                  return "Signal";
                              }
                          });
+
+// The controlling application's view of a run: a grey button's command that another program
+// sends (or posts) while the job runs changes nothing; the job goes to its end and closes.
+TEST_F(MeskerStartupTest, AGreyButtonsCommandFromAnotherProgramDuringARunLeavesTheJobToItsEnd)
+{
+    constexpr uintmax_t kSize = 48ull << 20;
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        files.push_back(MakeFile(dir, "clip" + std::to_string(i) + ".avi", 0));
+        std::filesystem::resize_file(files.back(), kSize);  // sparse: zeros, no disk
+    }
+    auto run = Mesker({"/MORVA", "/ARUN", "/ADEL", dir.File("*.avi")});
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& f : files)
+            if (ReadOffset(run->Pid(), f) > (1 << 20)) return true;
+        return false;
+    }, 20s)) << run->Err();
+    // Close, Encode, Open, Exit, and a new window on the job.
+    for (const char* id : {"1007", "1002", "1000", "1011", "57648"})
+        EXPECT_EQ(Winmsg({"send", kCaption, "WM_COMMAND", id})->ExitCode(), 0) << id;
+    // Posted ones wait for the run's end: Close then empties the finished job, Encode on it only
+    // clears its completion; neither changes what the run came to.
+    EXPECT_EQ(Winmsg({"post", kCaption, "WM_COMMAND", "1002"})->ExitCode(), 0);
+    EXPECT_EQ(Winmsg({"post", kCaption, "WM_COMMAND", "1007"})->ExitCode(), 0);
+    ASSERT_TRUE(run->WaitForEnd(60s)) << "the tool closes itself after the job";
+    EXPECT_EQ(run->ExitCode(), 0);
+    EXPECT_EQ(run->Err(), "");
+    const std::vector<unsigned char> zeros(kSize, 0);
+    for (const auto& f : files) EXPECT_TRUE(SealedOnceOver(f, zeros)) << f;
+}
+
+// The exit status tells the controlling application what the run came to.
+TEST_F(MeskerStartupTest, TheExitStatusSaysWhetherTheRunWentToItsEndAndWhetherAFileFailed)
+{
+    const std::string good = MakeFile(dir, "good.avi", 5000);
+    const std::string readOnly = MakeFile(dir, "kept.avi", 5000, 2);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);  // never sealed: FAIL!
+    const auto goodBytes = testing_support::ReadAll(good);
+
+    // A failed file does not keep the tool open, but it is not a clean end.
+    auto failed = Mesker({"/MORVA", "/ARUN", "/ADEL", dir.File("*.avi")});
+    ASSERT_TRUE(failed->WaitForEnd(30s));
+    EXPECT_EQ(failed->ExitCode(), seal::kExitFailedFile);
+    EXPECT_EQ(failed->Err(), "");
+    EXPECT_TRUE(SealedOnceOver(good, goodBytes));
+
+    // A run that went to its end with every file sealed, the tool closed afterwards by another
+    // program; and a session with no run at all.
+    std::filesystem::create_directory(dir.path() / "fresh");
+    const std::string fresh = MakeFile(dir, "fresh/clip.avi", 5000, 3);
+    const auto freshBytes = testing_support::ReadAll(fresh);
+    auto clean = Mesker({"/MORVA", "/ARUN", fresh});
+    ASSERT_TRUE(WaitUntil([&] { return SealedOnceOver(fresh, freshBytes); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return Winmsg({"post", kCaption, "WM_CLOSE"})->ExitCode() == 0; }, 10s));
+    ASSERT_TRUE(clean->WaitForEnd(10s));
+    EXPECT_EQ(clean->ExitCode(), seal::kExitSealed);
+
+    auto idle = Mesker({"/MORVA", readOnly});
+    ASSERT_TRUE(WaitUntil([&] { return WindowUp(); }, 10s));
+    EXPECT_EQ(Winmsg({"post", kCaption, "WM_CLOSE"})->ExitCode(), 0);
+    ASSERT_TRUE(idle->WaitForEnd(10s));
+    EXPECT_EQ(idle->ExitCode(), seal::kExitSealed) << "nothing was run";
+}
 
 TEST_F(MeskerStartupTest, RunAndCloseWithoutAPathRunsTheEmptyJobAndEnds)
 {

@@ -2,8 +2,10 @@
 // summary, the list's scrolling and drawing, building a job with the Open dialog, and runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "framework/accelerator.h"
 #include "framework/command_ids.h"
 #include "framework/message_queue.h"
 #include "framework/profile.h"
@@ -13,6 +15,7 @@
 #include "tests/seal_ui/mesker_harness.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/recording_presenter.h"
+#include "tests/support/shared_station.h"
 
 using namespace mesker_testing;
 using testing_support::TempDir;
@@ -388,6 +391,30 @@ TEST_F(OpenTest, EveryChosenFileSealedEmptiesTheJob)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(OpenTest, AFileChosenOrMatchedThroughAFolderReplacedByAnotherUsersLinkIsNeverSealed)
+{
+    testing_support::SharedStation station;
+    const std::string day = MakeFile(station.dir, "private/day.avi", 300);
+    const std::string own = MakeFile(station.dir, "share/own.avi", 200);
+    const auto dayBefore = testing_support::ReadAll(day), ownBefore = testing_support::ReadAll(own);
+    if (auto why = station.ReplaceDay1ByLink(testing_support::Planter::kChildAsOtherUser); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string through = station.Share("day1/day.avi");
+
+    MeskerHarness mesker;
+    EXPECT_TRUE(Lines(mesker.OpenJob(station.Share("day1/*.avi"))).empty()) << "the pattern matches nothing";
+
+    CMeskerView* view = mesker.NewJob();
+    dialog.answer = {through, own};
+    view->GetDlgItem(IDC_OPEN)->SendMessage(BM_CLICK);
+    view->GetDlgItem(IDC_ENCODE)->SendMessage(BM_CLICK);
+    EXPECT_EQ(Lines(view), (std::vector<std::string>{"day.avi=-1", "own.avi=3"})) << "FAIL! and SUCCESS.";
+    EXPECT_EQ(testing_support::ReadAll(day), dayBefore);
+    EXPECT_TRUE(SealedOnceOver(own, ownBefore));
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.front().text, "Access to " + through + " was denied.");
+}
+
 TEST_F(OpenTest, ACancelledOrOverfullDialogKeepsTheOldJob)
 {
     const std::string a = MakeFile(dir, "a.avi", 10);
@@ -527,4 +554,65 @@ TEST_F(MeskerViewTest, TheRecentFileListKeepsFourPatternsInTheSettingsAndShowsTh
     EXPECT_EQ(store.values.at({org, app, "Recent File List", "File1"}), dir.File("p5/*.avi"));
     EXPECT_EQ(store.values.at({org, app, "Recent File List", "File4"}), dir.File("p2/*.avi"));
     EXPECT_EQ(store.values.count({org, app, "Recent File List", "File5"}), 0u);
+}
+
+// During a run every button but Abort is grey. Their commands and the menus' that would touch
+// the running job reach it by no way: through the main window as another program sends them, as
+// keys, or as the view's own buttons' notifications. Abort's command still stops the run.
+TEST_F(MeskerViewTest, DuringARunTheGreyButtonsCommandsAreRefusedHoweverTheyArriveAndAbortsIsNot)
+{
+    const std::string a = MakeFile(dir, "a.avi", 64 * 4096);
+    const std::string b = MakeFile(dir, "b.avi", 64 * 4096, 9);
+    const auto aBytes = testing_support::ReadAll(a), bBytes = testing_support::ReadAll(b);
+    ScriptedFileDialog dialog;
+    MeskerHarness mesker;
+    CMeskerView* view = mesker.OpenJob(dir.File("*.avi"));
+    CMeskerDoc* doc = Doc(view);
+    CMainFrame* main = mesker.Main();
+    const auto command = [](UINT id, WORD code) { return MAKEWPARAM(WORD(id), code); };
+    int checks = 0;
+    win32::SetMessageCheck([&] {
+        if (++checks != 10) return true;
+        for (int id : {IDC_CLOSE, IDC_ENCODE, IDC_OPEN, IDC_EXIT}) {
+            main->SendMessage(WM_COMMAND, command(UINT(id), BN_CLICKED), 0);                // another program's
+            main->SendMessage(WM_COMMAND, command(UINT(id), kAcceleratorNotification), 0);  // a key
+            view->SendMessage(WM_COMMAND, command(UINT(id), BN_CLICKED), LPARAM(view->GetDlgItem(id)));
+        }
+        main->SendMessage(WM_COMMAND, command(ID_WINDOW_NEW, 0), 0);  // a second view of the running job
+        return true;
+    });
+    view->GetDlgItem(IDC_ENCODE)->SendMessage(BM_CLICK);
+    std::vector<std::string> lines = Lines(view);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"a.avi=3", "b.avi=3"})) << "the job was not reset";
+    EXPECT_TRUE(doc->m_bCompleted);
+    EXPECT_TRUE(SealedOnceOver(a, aBytes));
+    EXPECT_TRUE(SealedOnceOver(b, bBytes));
+    EXPECT_TRUE(dialog.requests.empty()) << "Open was refused";
+    EXPECT_EQ(fw::PostedMessageCount(), 0u) << "Exit was refused";
+    EXPECT_TRUE(mesker.MainAlive());
+    POSITION views = doc->GetFirstViewPosition();
+    doc->GetNextView(views);
+    EXPECT_EQ(views, 0u) << "no second view";
+
+    // Abort is not grey: its command stops the next run, however it comes.
+    for (bool fromAnotherProgram : {true, false}) {
+        const std::string c = MakeFile(dir, fromAnotherProgram ? "c.avi" : "d.avi", 64 * 4096, 5);
+        const auto cBytes = testing_support::ReadAll(c);
+        CMeskerView* next = mesker.OpenJob(c);
+        checks = 0;
+        win32::SetMessageCheck([&] {
+            if (++checks == 10) {
+                if (fromAnotherProgram)
+                    main->SendMessage(WM_COMMAND, command(IDC_ABORT, BN_CLICKED), 0);
+                else
+                    next->SendMessage(WM_COMMAND, command(IDC_ABORT, BN_CLICKED), LPARAM(next->GetDlgItem(IDC_ABORT)));
+            }
+            return true;
+        });
+        next->GetDlgItem(IDC_ENCODE)->SendMessage(BM_CLICK);
+        EXPECT_EQ(Lines(next), (std::vector<std::string>{fromAnotherProgram ? "c.avi=2" : "d.avi=2"}));
+        EXPECT_EQ(testing_support::ReadAll(c), cBytes);
+    }
+    win32::SetMessageCheck({});
 }

@@ -62,6 +62,8 @@ TEST(SealcheckFormatTest, TimesAndCrcs)
     EXPECT_EQ(o.Line(), "{\"path\":\"a\\\"b\",\"state\":\"GOOD\"}\n");
 }
 
+const std::string kJobs = "-j needs how many files to work on at once (0: one per processor)";
+
 struct UsageCase {
     std::vector<std::string> args;
     std::string error;  // empty: accepted
@@ -88,11 +90,17 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"-"}, ""}, UsageCase{{}, "no FILE given"}, UsageCase{{"--seal"}, "no FILE given"},
                       UsageCase{{"--force", "a"}, "--force works only with --seal"},
                       UsageCase{{"-0", "a"}, "-0 works only with --files-from"},
+                      UsageCase{{"--any-file", "a"}, "--any-file works only with --seal"},
+                      UsageCase{{"--seal", "--ignore-unsealed", "a"}, "--ignore-unsealed works only when checking"},
+                      UsageCase{{"--seal", "--any-file", "--force", "a"}, ""}, UsageCase{{"--ignore-unsealed", "a"}, ""},
                       UsageCase{{"--files-from"}, "--files-from needs a FILE"},
                       UsageCase{{"--files-from="}, "--files-from needs a FILE"},
                       UsageCase{{"--files-from", "x", "--files-from", "y"}, "--files-from given twice"},
                       UsageCase{{"--bogus", "a"}, "unknown option '--bogus'"},
-                      UsageCase{{"-rx", "a"}, "unknown option '-x'"}));
+                      UsageCase{{"-rx", "a"}, "unknown option '-x'"}, UsageCase{{"-j", "4", "a"}, ""},
+                      UsageCase{{"-rj0", "a"}, ""}, UsageCase{{"--jobs=16", "a"}, ""}, UsageCase{{"--jobs", "2", "a"}, ""},
+                      UsageCase{{"a", "-j"}, kJobs}, UsageCase{{"-jx", "a"}, kJobs}, UsageCase{{"--jobs=", "a"}, kJobs},
+                      UsageCase{{"-j", "-1", "a"}, kJobs}, UsageCase{{"--jobs=1025", "a"}, kJobs}));
 
 TEST(SealcheckOptionsTest, ReadsWhatItWasGiven)
 {
@@ -104,6 +112,10 @@ TEST(SealcheckOptionsTest, ReadsWhatItWasGiven)
     EXPECT_EQ(o.files, std::vector<std::string>{"-x.avi"});
     EXPECT_EQ(std::get<sealcheck::SealcheckOptions>(sealcheck::ParseSealcheckOptions({"-q", "--status", "a"})).form,
               sealcheck::OutputForm::kStatus);
+    EXPECT_EQ(o.jobs, 1u) << "one file at a time unless asked";
+    const auto jobs = sealcheck::ParseSealcheckOptions({"-qj", "12", "a"});
+    EXPECT_EQ(std::get<sealcheck::SealcheckOptions>(jobs).jobs, 12u);
+    EXPECT_EQ(std::get<sealcheck::SealcheckOptions>(jobs).files, std::vector<std::string>{"a"});
 }
 
 struct ListCase {

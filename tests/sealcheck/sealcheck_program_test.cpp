@@ -11,6 +11,7 @@
 #include "framework/file.h"
 #include "tests/sealcheck/sealcheck_process.h"
 #include "tests/support/other_process.h"
+#include "tests/support/shared_station.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmpfs.h"
 
@@ -26,7 +27,7 @@ protected:
     {
         const std::string path = dir.File(name);
         fs::create_directories(fs::path(path).parent_path());
-        testing_support::WriteAll(path, testing_support::PatternBytes(size, seed));
+        testing_support::WriteAll(path, testing_support::RiffAviBytes(size, seed));
         return path;
     }
     std::string D() const { return dir.path().string(); }
@@ -121,6 +122,7 @@ TEST_P(SealcheckProblemTest, OneLineNamesTheFileAndTheCause)
     fs::create_directory(dir.File("sub"));
     fs::create_directory(dir.File("empty"));
     mkfifo(dir.File("fifo.avi").c_str(), 0644);
+    testing_support::WriteAll(dir.File("empty.list"), {});
 
     std::vector<std::string> args;
     for (const auto& a : GetParam().args) args.push_back(At(a));
@@ -144,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "@/ro.avi is read-only: a file without write permission is never sealed."},
         ProblemCase{{"@/sub"}, 2, "ERROR\t@/sub\n", "@/sub is a folder; -r takes the .avi files in it."},
         ProblemCase{{"--seal", "-r", "@/empty"}, 1, "FAILED\t@/empty\n", "no .avi file in @/empty"},
+        ProblemCase{{"--files-from", "@/empty.list"}, 2, "ERROR\t@/empty.list\n", "no file is named in the list @/empty.list"},
+        ProblemCase{{"--seal", "--files-from", "@/empty.list"}, 1, "FAILED\t@/empty.list\n",
+                    "no file is named in the list @/empty.list"},
         ProblemCase{{"@/none-*.avi"}, 2, "ERROR\t@/none-*.avi\n", "no file matches @/none-*.avi"},
         ProblemCase{{"--seal", "@/gone/*.avi"}, 1, "FAILED\t@/gone/*.avi\n",
                     "no file matches @/gone/*.avi: cannot read the folder @/gone: No such file or directory"},
@@ -224,7 +229,7 @@ TEST_F(SealcheckProgramTest, RecursiveTakesAviFilesAtAnyDepthAndFollowsNoLinks)
     fs::create_directory_symlink(dir.File("outside"), dir.File("top/linked"));
 
     const auto r = RunSealcheck({"-r", dir.File("top")});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1) << "unsealed files fail a check";
     EXPECT_EQ(r.out, "NONE\t" + a + "\nNONE\t" + b + "\nNONE\t" + c + "\n");
     const auto sealed = RunSealcheck({"--seal", "--recursive", dir.File("top/")});
     EXPECT_EQ(sealed.out, "SEALED\t" + a + "\nSEALED\t" + b + "\nSEALED\t" + c + "\n");
@@ -239,6 +244,14 @@ TEST_F(SealcheckProgramTest, FilesFromStandardInputAndAListTakeNamesAsTheyAre)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "\\SEALED\t" + D() + "/odd\\nname.avi\nSEALED\t" + star + "\n");
     EXPECT_EQ(fs::file_size(plain), 100u) << "a * in a listed name is no pattern";
+    // What a find over a mistyped folder hands on: nothing was checked, which is no success.
+    const auto nothing = RunSealcheck({"--status", "--files-from", "-", "-0"}, "");
+    EXPECT_EQ(nothing.status, 2);
+    EXPECT_EQ(nothing.out + nothing.err, "");
+    const auto quiet = RunSealcheck({"-q", "--files-from", "-"}, "");
+    EXPECT_EQ(quiet.out, "ERROR\t-\n");
+    EXPECT_EQ(quiet.err, "sealcheck: no file is named in the list on standard input\n"
+                         "sealcheck: WARNING: 1 of 1 file is not GOOD: 1 ERROR\n");
 
     const std::string lines = star + "\n" + plain + "\n";
     testing_support::WriteAll(dir.File("list.txt"), std::vector<unsigned char>(lines.begin(), lines.end()));
@@ -288,7 +301,7 @@ TEST_F(SealcheckProgramTest, AFullDiskNamesTheFileAndStopsTheRun)
     fs::create_directory(mnt);
     if (auto why = testing_support::MountTmpfs(mnt, 8192); !why.empty()) GTEST_SKIP() << why;
     for (const char* name : {"/f0.avi", "/f1.avi"})
-        testing_support::WriteAll(mnt + name, testing_support::PatternBytes(4096));
+        testing_support::WriteAll(mnt + name, testing_support::RiffAviBytes(4096));
     const auto r = RunSealcheck({"--seal", mnt + "/f0.avi", mnt + "/f1.avi"});
     testing_support::UnmountTmpfs(mnt);
     EXPECT_EQ(r.status, 1);
@@ -312,3 +325,121 @@ TEST_F(SealcheckProgramTest, APatternsMatchesComeInTheOrderTheShellListsThem)
     EXPECT_EQ(quoted.out, expanded.out);
     EXPECT_EQ(std::count(quoted.out.begin(), quoted.out.end(), '\n'), 8);
 }
+
+namespace {
+
+// A file without a seal fails a check, as a changed one does, unless the user says unsealed files
+// are fine; with --status too.
+TEST_F(SealcheckProgramTest, AnUnsealedFileFailsACheckUnlessUnsealedFilesAreFine)
+{
+    const std::string good = Make("rec/good.avi", 300), none = Make("rec/none.avi", 300), bad = Make("bad.avi", 300);
+    ASSERT_EQ(RunSealcheck({"--seal", good, bad}).status, 0);
+    auto bytes = testing_support::ReadAll(bad);
+    bytes[20] ^= 1;
+    testing_support::WriteAll(bad, bytes);
+    const std::string warnNone = "sealcheck: WARNING: 1 of 2 files is not GOOD: 1 NONE\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{good}, 0, "GOOD\t" + good + "\n", ""},
+        {{good, none}, 1, "GOOD\t" + good + "\nNONE\t" + none + "\n", warnNone},
+        {{"--status", good, none}, 1, "", ""},
+        {{"-r", "--status", dir.File("rec")}, 1, "", ""},
+        {{"--ignore-unsealed", good, none}, 0, "GOOD\t" + good + "\nNONE\t" + none + "\n", ""},
+        {{"--ignore-unsealed", "--status", "-r", dir.File("rec")}, 0, "", ""},
+        {{"--ignore-unsealed", "-q", good, none}, 0, "", ""},
+        {{"--ignore-unsealed", "--status", none, bad}, 1, "", ""},
+        {{"--ignore-unsealed", "--status", none, dir.File("missing.avi")}, 2, "", ""},
+    };
+    for (const Case& c : cases) {
+        const auto r = RunSealcheck(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
+}
+
+// Sealing takes RIFF AVI files only, so a seal never lands in a checksum list or a text that a
+// pattern happened to match; --any-file seals them all the same.
+TEST_F(SealcheckProgramTest, SealingTakesOnlyRiffAviFilesUnlessAnyFileIsGiven)
+{
+    const std::string avi = Make("cam.avi", 2000);
+    auto wave = testing_support::RiffAviBytes(2000);
+    std::copy_n("WAVE", 4, wave.begin() + 8);
+    testing_support::WriteAll(dir.File("sound.avi"), wave);
+    const std::string sums = dir.File("sums.sha256");
+    testing_support::Command list;
+    list.program = "/bin/sh";
+    list.argv = {"sh", "-c", "cd \"$0\" && sha256sum sound.avi > sums.sha256", D()};
+    ASSERT_EQ(testing_support::RunProgram(list).exitCode, 0);
+    const auto listed = testing_support::ReadAll(sums);
+    Make("short.avi", 11);
+
+    const auto r = RunSealcheck({"--seal", dir.File("*")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "SEALED\t" + avi + "\nFAILED\t" + dir.File("short.avi") + "\nFAILED\t" + dir.File("sound.avi") +
+                         "\nFAILED\t" + sums + "\n");
+    for (const std::string& name : {dir.File("short.avi"), dir.File("sound.avi"), sums})
+        EXPECT_NE(r.err.find("sealcheck: " + name + " is not a RIFF AVI file: without --any-file only recordings are sealed.\n"),
+                  std::string::npos)
+            << r.err;
+    EXPECT_EQ(testing_support::ReadAll(sums), listed);
+    EXPECT_EQ(fs::file_size(dir.File("sound.avi")), 2000u);
+
+    testing_support::Command check;
+    check.program = "/bin/sh";
+    check.argv = {"sh", "-c", "cd \"$0\" && sha256sum --status -c sums.sha256", D()};
+    EXPECT_EQ(testing_support::RunProgram(check).exitCode, 0) << "the checksum list still reads, and what it lists";
+
+    const auto any = RunSealcheck({"--seal", "--any-file", sums});
+    EXPECT_EQ(any.out, "SEALED\t" + sums + "\n");
+    EXPECT_EQ(fs::file_size(sums), listed.size() + 56);
+}
+
+}  // namespace
+
+namespace {
+
+class SealcheckSharedFolderTest : public testing::TestWithParam<testing_support::Planter> {};
+
+}  // namespace
+
+// Every way sealcheck takes a name: as named, by a pattern, by -r, from a list.
+TEST_P(SealcheckSharedFolderTest, AFolderReplacedByAnotherUsersLinkIsReachedByNoWayIn)
+{
+    testing_support::SharedStation station;
+    const std::string day = station.Private("day.avi");
+    testing_support::WriteAll(day, testing_support::PatternBytes(300));
+    const auto before = testing_support::ReadAll(day);
+    if (auto why = station.ReplaceDay1ByLink(GetParam()); !why.empty()) GTEST_SKIP() << why;
+    const std::string through = station.Share("day1/day.avi");
+    testing_support::WriteAll(station.dir.File("list"), std::vector<unsigned char>(through.begin(), through.end()));
+
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string said;  // on standard error
+    } ways[] = {
+        {{"--seal", through}, "", "Access to " + through + " was denied."},
+        {{through}, "", "Access to " + through + " was denied."},
+        {{"--seal", station.Share("day1/*.avi")}, "", "cannot read the folder " + station.Share("day1") + ": Permission denied"},
+        {{"--seal", "-r", station.Share("day1")}, "", "cannot read the folder " + station.Share("day1") + ": Permission denied"},
+        {{"--seal", "-r", station.Share("")}, "", ""},
+        {{"--seal", "--files-from", station.dir.File("list")}, "", "Access to " + through + " was denied."},
+        {{"--seal", "--files-from", "-", "-0"}, through + std::string(1, '\0'), "Access to " + through + " was denied."},
+    };
+    for (const auto& way : ways) {
+        const auto r = RunSealcheck(way.args, way.input);
+        const std::string what = way.args.back();
+        EXPECT_NE(r.status, 0) << what;
+        EXPECT_EQ(r.out.find("SEALED"), std::string::npos) << what << "\n" << r.out;
+        EXPECT_NE(r.err.find(way.said), std::string::npos) << what << "\n" << r.err;
+        EXPECT_EQ(testing_support::ReadAll(day), before) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Planters, SealcheckSharedFolderTest,
+                         testing::Values(testing_support::Planter::kChildAsOtherUser,
+                                         testing_support::Planter::kLinkGivenToOtherUser));

@@ -13,7 +13,7 @@ protected:
     std::string MakeFile(const std::string& name, size_t size)
     {
         const std::string path = dir.File(name);
-        testing_support::WriteAll(path, testing_support::PatternBytes(size, 7));
+        testing_support::WriteAll(path, testing_support::RiffAviBytes(size, 7));
         return path;
     }
 

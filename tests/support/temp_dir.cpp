@@ -1,5 +1,6 @@
 #include "tests/support/temp_dir.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -44,6 +45,16 @@ std::vector<unsigned char> PatternBytes(size_t n, unsigned seed)
         x = x * 1103515245u + 12345u;
         b = static_cast<unsigned char>(x >> 16);
     }
+    return out;
+}
+
+std::vector<unsigned char> RiffAviBytes(size_t n, unsigned seed)
+{
+    std::vector<unsigned char> out = PatternBytes(n, seed);
+    static const unsigned char kHeader[12] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '};
+    for (size_t i = 0; i < n && i < sizeof kHeader; ++i) out[i] = kHeader[i];
+    const uint32_t riffSize = n >= 8 ? uint32_t(n - 8) : 0;
+    for (size_t i = 0; i < 4 && 4 + i < n; ++i) out[4 + i] = static_cast<unsigned char>(riffSize >> (8 * i));
     return out;
 }
 

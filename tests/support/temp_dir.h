@@ -25,5 +25,7 @@ std::vector<unsigned char> ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const std::vector<unsigned char>& bytes);
 // Bytes 0..n-1 of a fixed pseudo-random sequence, so every run sees the same content.
 std::vector<unsigned char> PatternBytes(size_t n, unsigned seed = 1);
+// The same, beginning as a RIFF AVI file does ("RIFF", its size, "AVI ") where n allows.
+std::vector<unsigned char> RiffAviBytes(size_t n, unsigned seed = 1);
 
 }  // namespace testing_support

@@ -16,7 +16,7 @@ using win32::GetLE64;
 
 constexpr size_t kMaxStreams = 100;       // chunk ids carry the stream number in two digits
 constexpr uint64_t kStrhFieldBytes = 36;  // fccType .. dwLength, all that is read
-constexpr uint64_t kSuperIndexEntryBytes = 16;
+constexpr uint64_t kSuperIndexEntryBytes = vfw::kSuperIndexEntrySize;  // qwOffset, dwSize, dwDuration
 
 // indx: wLongsPerEntry, bIndexSubType, bIndexType, nEntriesInUse, dwChunkId, dwReserved[3],
 // then entries of qwOffset, dwSize, dwDuration. A malformed one is left out: the stream's

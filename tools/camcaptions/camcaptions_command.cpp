@@ -14,23 +14,13 @@
 namespace camcaptions {
 namespace {
 
-struct FormatOption {
-    const char* name;
-    CaptionFormat format;
-};
+using cli::UsageError;
 
-constexpr FormatOption kFormats[] = {
-    {"--srt", CaptionFormat::kSrt},
-    {"--vtt", CaptionFormat::kVtt},
-    {"--json", CaptionFormat::kJson},
+constexpr cli::Option kOptions[] = {
+    {"srt", 0, cli::Takes::kNothing, int(CaptionFormat::kSrt)},
+    {"vtt", 0, cli::Takes::kNothing, int(CaptionFormat::kVtt)},
+    {"json", 0, cli::Takes::kNothing, int(CaptionFormat::kJson)},
 };
-
-std::optional<CaptionFormat> FindFormat(const std::string& option)
-{
-    for (const FormatOption& f : kFormats)
-        if (option == f.name) return f.format;
-    return std::nullopt;
-}
 
 bool Put(const std::string& text, std::FILE* out)
 {
@@ -64,30 +54,22 @@ bool PrintCues(const Command& command, ReadOnlyFile& file, const CaptionSamples&
 
 }  // namespace
 
-std::variant<Command, UsageError> ParseCommand(const std::vector<std::string>& args)
+cli::Parsed<Command> ParseCommand(const std::vector<std::string>& args)
 {
-    Command command;
+    const auto parsed = cli::ParseArguments(args, kOptions);
+    const auto* line = std::get_if<cli::Arguments>(&parsed);
+    if (!line) return cli::NotArguments<Command>(parsed);
     std::optional<CaptionFormat> chosen;
-    std::vector<std::string> paths;
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            paths.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--help" || arg == "-h") {
-            command.help = true;
-            return command;
-        } else if (const std::optional<CaptionFormat> format = FindFormat(arg)) {
-            if (chosen && *chosen != *format) return UsageError{"choose one of --srt, --vtt and --json"};
-            chosen = format;
-        } else {
-            return UsageError{"unknown option " + arg};
-        }
+    for (const cli::Given& option : line->options) {
+        const auto format = CaptionFormat(option.id);
+        if (chosen && *chosen != format) return UsageError{"choose one of --srt, --vtt and --json"};
+        chosen = format;
     }
+    const std::vector<std::string>& paths = line->operands;
     if (paths.empty()) return UsageError{"no AVI file given"};
     if (paths.size() > 1) return UsageError{"one AVI file at a time, not " + std::to_string(paths.size())};
     if (paths[0].empty()) return UsageError{"the file name is empty"};
+    Command command;
     command.format = chosen.value_or(CaptionFormat::kSrt);
     command.path = paths[0];
     return command;
@@ -98,10 +80,12 @@ std::string UsageText()
     return "Usage: camcaptions [--srt | --vtt | --json] FILE.avi\n"
            "Prints the captions of a Camrelay recording (its \"txts\"/\"DRAW\" stream) for players.\n"
            "\n"
-           "  --srt    SubRip, the default: camcaptions cam1.avi > cam1.srt\n"
-           "  --vtt    WebVTT\n"
-           "  --json   JSON lines, one object per cue:\n"
-           "           {\"index\":1,\"position\":12,\"start\":1.200,\"end\":1.500,\"texts\":[\"...\"]}\n"
+           "  --srt          SubRip, the default: camcaptions cam1.avi > cam1.srt\n"
+           "  --vtt          WebVTT\n"
+           "  --json         JSON lines, one object per cue:\n"
+           "                 {\"index\":1,\"position\":12,\"start\":1.200,\"end\":1.500,\"texts\":[\"...\"]}\n"
+           "  -h, --help     show this help\n"
+           "      --version  show the version\n"
            "\n"
            "Each cue starts at its caption sample's time (position / rate) and ends where the next caption\n"
            "begins; the last ends with the video. The texts of one position are the lines of one cue.\n"
@@ -113,10 +97,6 @@ std::string UsageText()
 
 int RunCommand(const Command& command, std::FILE* out, std::FILE* err)
 {
-    if (command.help) {
-        std::fputs(UsageText().c_str(), out);
-        return kExitDone;
-    }
     try {
         ReadOnlyFile file(command.path);
         const AviStructure avi = ReadAviStructure(file);

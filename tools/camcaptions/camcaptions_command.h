@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/camcaptions/cue_format.h"
+#include "tools/common/tool_shape.h"
 
 namespace camcaptions {
 
@@ -15,19 +16,15 @@ constexpr int kExitUnreadable = 1;  // the file cannot be read as a recording, o
 constexpr int kExitUsage = 2;
 
 struct Command {
-    bool help = false;
     CaptionFormat format = CaptionFormat::kSrt;
     std::string path;
 };
 
-struct UsageError {
-    std::string text;
-};
-
 // The arguments after the program's name.
-std::variant<Command, UsageError> ParseCommand(const std::vector<std::string>& args);
+cli::Parsed<Command> ParseCommand(const std::vector<std::string>& args);
 
 std::string UsageText();
+inline constexpr cli::Tool kTool{"camcaptions", UsageText, kExitUsage};
 
 // Prints the captions to `out`, errors and warnings to `err`. Returns the exit status.
 int RunCommand(const Command& command, std::FILE* out, std::FILE* err);

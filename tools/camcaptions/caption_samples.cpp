@@ -24,17 +24,21 @@ bool Inside(const MoviList& movi, uint64_t offset)
     return offset >= movi.riffBegin && offset < movi.riffEnd;
 }
 
-const SuperIndexEntry* SuperEntryIn(const StreamHeader& stream, const MoviList& movi)
+// The stream's standard indexes inside the segment, in file order: one, or several when the
+// segment is long.
+std::vector<SuperIndexEntry> SuperEntriesIn(const StreamHeader& stream, const MoviList& movi)
 {
-    const auto e = std::lower_bound(stream.superIndex.begin(), stream.superIndex.end(), movi.riffBegin,
-                                    [](const SuperIndexEntry& entry, uint64_t at) { return entry.offset < at; });
-    return e != stream.superIndex.end() && Inside(movi, e->offset) ? &*e : nullptr;
+    auto e = std::lower_bound(stream.superIndex.begin(), stream.superIndex.end(), movi.riffBegin,
+                              [](const SuperIndexEntry& entry, uint64_t at) { return entry.offset < at; });
+    std::vector<SuperIndexEntry> entries;
+    for (; e != stream.superIndex.end() && Inside(movi, e->offset); ++e) entries.push_back(*e);
+    return entries;
 }
 
 bool SegmentIndexed(const AviStructure& avi, const MoviList& movi)
 {
     for (const StreamHeader& s : avi.streams)
-        if (SuperEntryIn(s, movi)) return true;
+        if (!SuperEntriesIn(s, movi).empty()) return true;
     return false;
 }
 
@@ -47,7 +51,7 @@ bool NeedsWalk(const AviStructure& avi, const StreamSamples& s, size_t number)
     const MoviList& movi = avi.segments[number];
     const StreamHeader& own = avi.streams[s.Stream()];
     const bool closed = number + 1 < avi.segments.size();
-    return !closed || own.superIndex.empty() || SuperEntryIn(own, movi) || !SegmentIndexed(avi, movi);
+    return !closed || own.superIndex.empty() || !SuperEntriesIn(own, movi).empty() || !SegmentIndexed(avi, movi);
 }
 
 void AddSegment(ReadOnlyFile& file, const AviStructure& avi, size_t number, const std::vector<StreamSamples*>& wanted)
@@ -55,8 +59,8 @@ void AddSegment(ReadOnlyFile& file, const AviStructure& avi, size_t number, cons
     const MoviList& movi = avi.segments[number];
     std::vector<StreamSamples*> missing;
     for (StreamSamples* s : wanted) {
-        const SuperIndexEntry* entry = SuperEntryIn(avi.streams[s->Stream()], movi);
-        if (!entry || !AddFromStdIndex(file, *entry, movi, *s)) missing.push_back(s);
+        const std::vector<SuperIndexEntry> entries = SuperEntriesIn(avi.streams[s->Stream()], movi);
+        if (entries.empty() || !AddFromStdIndexes(file, entries, movi, *s)) missing.push_back(s);
     }
     if (missing.empty()) return;
     if (number == 0 && avi.idx1 && AddFromIdx1(file, *avi.idx1, movi, missing)) return;

@@ -1,5 +1,7 @@
 #include "tools/camcaptions/cue_format.h"
 
+#include "tools/camcaptions/cue_lines.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <vector>
@@ -38,21 +40,6 @@ std::string ClockTime(uint64_t ms, char fractionMark)
     std::snprintf(text, sizeof text, "%02" PRIu64 ":%02" PRIu64 ":%02" PRIu64 "%c%03" PRIu64, ms / 3600000,
                   ms / 60000 % 60, ms / 1000 % 60, fractionMark, ms % 1000);
     return text;
-}
-
-// The lines a text shows as: split at CR, LF and CR LF, empty ones left out.
-std::vector<std::string> DisplayLines(const std::vector<std::string>& texts)
-{
-    std::vector<std::string> lines;
-    for (const std::string& text : texts) {
-        size_t begin = 0;
-        while (begin <= text.size()) {
-            const size_t end = std::min(text.find_first_of("\r\n", begin), text.size());
-            if (end > begin) lines.push_back(ValidUtf8(std::string_view(text).substr(begin, end - begin)));
-            begin = end + 1;
-        }
-    }
-    return lines;
 }
 
 std::string VttEscaped(const std::string& line)
@@ -148,9 +135,7 @@ std::string FormatCue(CaptionFormat format, const Cue& cue, uint64_t number)
     if (format == CaptionFormat::kJson) return JsonLine(cue, number);
     std::string out = format == CaptionFormat::kSrt ? std::to_string(number) + "\n" + TimingLine(cue, SrtTime)
                                                     : TimingLine(cue, VttTime);
-    const std::vector<std::string> lines = DisplayLines(cue.texts);
-    if (lines.empty()) return "";
-    for (const std::string& line : lines) out += (format == CaptionFormat::kVtt ? VttEscaped(line) : line) + "\n";
+    for (const std::string& line : CueLines(cue.texts, format)) out += (format == CaptionFormat::kVtt ? VttEscaped(line) : line) + "\n";
     return out + "\n";
 }
 

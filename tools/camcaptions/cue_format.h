@@ -1,7 +1,7 @@
 // Cues as SubRip (SRT), WebVTT or JSON lines. Texts are written as UTF-8: bytes that are no
-// valid UTF-8 become U+FFFD. In SRT and WebVTT each text is one line or more (a line break in
-// a text breaks the line, empty lines are left out, since an empty line ends a cue); WebVTT
-// escapes "&", "<" and ">". A JSON line holds the texts as they are.
+// valid UTF-8 become U+FFFD. In SRT and WebVTT each text is one line or more, none of which can
+// end the cue or begin another (cue_lines.h); WebVTT escapes "&", "<" and ">". A JSON line holds
+// the texts as they are.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,6 @@ enum class CaptionFormat { kSrt, kVtt, kJson };
 // What comes before the first cue ("WEBVTT" and an empty line for WebVTT).
 std::string FormatHeader(CaptionFormat format);
 // Cue `number` (counted from 1) with its terminating empty line; a JSON line ends in "\n".
-// Empty for SRT and WebVTT when the texts hold no line to show.
 std::string FormatCue(CaptionFormat format, const Cue& cue, uint64_t number);
 
 std::string SrtTime(uint64_t ms);   // "01:02:03,004"

@@ -13,9 +13,10 @@
 
 namespace camcaptions {
 
-// Bytes read of one caption sample; a larger one is cut there (the writer's samples are texts
-// from small request files, so only a damaged or foreign file comes near this).
-constexpr uint32_t kMaxCaptionBytes = 1 << 20;
+// Bytes read of one caption sample: the largest caption Camrelay takes (1 MiB) and its zero
+// byte. A larger sample (several such captions at one position, or a damaged or foreign file)
+// is cut there.
+constexpr uint32_t kMaxCaptionBytes = (1u << 20) + 1;
 
 struct Cue {
     uint64_t position = 0;

@@ -9,31 +9,23 @@
 
 #include "platform/win32/little_endian.h"
 #include "platform/win32/retry.h"
+#include "platform/win32/safe_open.h"
 #include "tools/camcaptions/read_error.h"
 
 namespace camcaptions {
 
-namespace {
-
-void RefuseNonRegular(const std::string& path, const struct stat& st)
-{
-    if (S_ISDIR(st.st_mode)) throw ReadError(path, "is a folder, not an AVI file");
-    if (!S_ISREG(st.st_mode)) throw ReadError(path, "is not a regular file");
-}
-
-}  // namespace
-
-// Devices and FIFOs are refused before they are opened (opening one may act on it), and the
-// open is non-blocking, so that a FIFO planted in between cannot make it wait for a writer.
+// Through the guarded open: devices and FIFOs are refused without blocking or acting on them,
+// and another user's link in any folder of the path is not followed.
 ReadOnlyFile::ReadOnlyFile(const std::string& path) : m_path(path)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) RefuseNonRegular(path, st);
-    m_fd.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!m_fd.Valid()) throw ReadError(path, "cannot open", errno);
-    if (::fstat(m_fd.Get(), &st) != 0) throw ReadError(path, "cannot examine", errno);
-    RefuseNonRegular(path, st);
-    m_size = uint64_t(st.st_size);
+    win32::OpenedFile opened = win32::OpenNamedFile(path.c_str(), O_RDONLY);
+    if (!opened.fd.Valid()) {
+        if (opened.error == EISDIR) throw ReadError(path, "is a folder, not an AVI file");
+        if (opened.error == EPERM) throw ReadError(path, "is not a regular file");
+        throw ReadError(path, "cannot open", opened.error);
+    }
+    m_fd = std::move(opened.fd);
+    m_size = uint64_t(opened.status.st_size);
 }
 
 void ReadOnlyFile::ReadExactly(uint64_t offset, uint8_t* into, size_t n)

@@ -13,8 +13,10 @@ using win32::GetLE16;
 using win32::GetLE32;
 using win32::GetLE64;
 
-constexpr uint32_t kStdIndexEntryBytes = 8;  // dwOffset, dwSize
-constexpr uint32_t kIdx1EntryBytes = 16;     // dwChunkId, dwFlags, dwChunkOffset, dwChunkLength
+// Entries as the library writes them: ix## dwOffset, dwSize; idx1 dwChunkId, dwFlags,
+// dwChunkOffset, dwChunkLength.
+constexpr uint32_t kStdIndexEntryBytes = vfw::kStdIndexEntrySize;
+constexpr uint32_t kIdx1EntryBytes = vfw::kIdx1EntrySize;
 constexpr uint32_t kSizeMask = ~vfw::kStdIndexDeltaFrame;
 
 // The stream number of a sample chunk id ("01tx" is stream 1), or -1.
@@ -58,7 +60,7 @@ bool ReadStdIndexEntries(ReadOnlyFile& file, const Chunk& ix, const MoviList& mo
     if (longsPerEntry != 2 || indexType != vfw::AVI_INDEX_OF_CHUNKS || entriesInUse > room ||
         StreamOfSampleChunk(chunkId) != stream || baseOffset > movi.end)
         return false;
-    found.reserve(entriesInUse);
+    found.reserve(found.size() + entriesInUse);
     for (uint32_t i = 0; i < entriesInUse; ++i) {
         const uint8_t* e = file.Bytes(ix.dataStart + vfw::kStdIndexHeader + uint64_t(i) * kStdIndexEntryBytes,
                                       kStdIndexEntryBytes);
@@ -79,13 +81,16 @@ StreamSamples* FindStream(const std::vector<StreamSamples*>& streams, int stream
 
 }  // namespace
 
-bool AddFromStdIndex(ReadOnlyFile& file, const SuperIndexEntry& entry, const MoviList& movi, StreamSamples& samples)
+bool AddFromStdIndexes(ReadOnlyFile& file, const std::vector<SuperIndexEntry>& entries, const MoviList& movi,
+                       StreamSamples& samples)
 {
-    if (entry.offset < movi.riffBegin) return false;
-    const std::optional<Chunk> ix = ReadChunk(file, entry.offset, movi.riffEnd);
-    if (!ix || ix->cutShort || !IsStdIndexOf(ix->id, samples.Stream())) return false;
     Found found;
-    if (!ReadStdIndexEntries(file, *ix, movi, samples.Stream(), found)) return false;
+    for (const SuperIndexEntry& entry : entries) {
+        if (entry.offset < movi.riffBegin) return false;
+        const std::optional<Chunk> ix = ReadChunk(file, entry.offset, movi.riffEnd);
+        if (!ix || ix->cutShort || !IsStdIndexOf(ix->id, samples.Stream())) return false;
+        if (!ReadStdIndexEntries(file, *ix, movi, samples.Stream(), found)) return false;
+    }
     for (const auto& [offset, size] : found) samples.Add(offset, size);
     return true;
 }

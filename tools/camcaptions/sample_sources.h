@@ -1,4 +1,4 @@
-// Three ways to find a segment's samples of a stream, most trusted first: its standard index
+// Three ways to find a segment's samples of a stream, most trusted first: its standard indexes
 // (ix##, which the super index points to, within the segment's RIFF), the first segment's idx1,
 // and a walk over the movi list's chunks, which also serves files of a killed writer that have
 // no index yet. An index that points outside its movi list is not used.
@@ -12,9 +12,11 @@
 
 namespace camcaptions {
 
-// Adds the samples listed by the ix## chunk at `entry`; false (and nothing added) when that is
-// no sound standard index of this stream inside the segment, pointing inside `movi`.
-bool AddFromStdIndex(ReadOnlyFile& file, const SuperIndexEntry& entry, const MoviList& movi, StreamSamples& samples);
+// Adds the samples listed by the ix## chunks at `entries`, in the order given (a long segment
+// has several); false (and nothing added) when one of them is no sound standard index of this
+// stream inside the segment, pointing inside `movi`.
+bool AddFromStdIndexes(ReadOnlyFile& file, const std::vector<SuperIndexEntry>& entries, const MoviList& movi,
+                       StreamSamples& samples);
 
 // Adds the samples of every stream in `streams` listed by idx1; false (and nothing added)
 // when an entry of theirs points outside `movi`.

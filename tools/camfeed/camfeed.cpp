@@ -9,10 +9,16 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <variant>
 #include <vector>
+
+#include "platform/win32/standard_descriptors.h"
+#include "tools/common/option_values.h"
+#include "tools/common/tool_shape.h"
 
 namespace {
 
@@ -24,49 +30,82 @@ struct Options {
     std::string exchangeDir, outputDir;
 };
 
-void Usage(FILE* to)
+constexpr int kExitUsage = 2;
+constexpr int kMostCameras = 32;         // the slots of Camrelay's camera table
+constexpr double kMostSeconds = 86400;   // a day
+constexpr int kMostFps = 1000;
+
+std::string UsageText()
 {
-    std::fprintf(to,
-                 "Usage: camfeed [--cameras N] [--seconds S] [--fps R] [--window CAPTION] EXCHANGE_DIR OUTPUT_DIR\n"
-                 "Records N cameras (default 2) for S seconds (default 5) at R frames per second (default 10)\n"
-                 "through the Camrelay window: EXCHANGE_DIR is Camrelay's current folder, where the\n"
-                 "exchange files N.tmp live; the recordings go to OUTPUT_DIR/camN.avi.\n");
+    return "Usage: camfeed [--cameras N] [--seconds S] [--fps R] [--window CAPTION] EXCHANGE_DIR OUTPUT_DIR\n"
+           "Records N cameras (default 2) for S seconds (default 5) at R frames per second (default 10)\n"
+           "through the Camrelay window: EXCHANGE_DIR is Camrelay's current folder, where the\n"
+           "exchange files N.tmp live; the recordings go to OUTPUT_DIR/camN.avi.\n"
+           "\n"
+           "  --cameras N        1 to 32 cameras, numbered from 0\n"
+           "  --seconds S        how long to record: more than 0, at most 86400; 0.5 is half a second\n"
+           "  --fps R            1 to 1000 frames per second\n"
+           "  --window CAPTION   the window to drive (default Camrelay)\n"
+           "  -h, --help         show this help\n"
+           "      --version      show the version\n"
+           "\n"
+           "Exit status: 0 every frame was stored; 1 a frame was not stored, or Camrelay stopped answering;\n"
+           "2 usage error, a missing output folder, or no Camrelay window.\n";
 }
 
-bool Parse(int argc, char** argv, Options& o)
+constexpr cli::Tool kTool{"camfeed", UsageText, kExitUsage};
+
+enum OptionId { kCameras, kSeconds, kFps, kWindow };
+constexpr cli::Option kOptions[] = {
+    {"cameras", 0, cli::Takes::kValue, kCameras, "a number of cameras"},
+    {"seconds", 0, cli::Takes::kValue, kSeconds, "a number of seconds"},
+    {"fps", 0, cli::Takes::kValue, kFps, "a number of frames per second"},
+    {"window", 0, cli::Takes::kValue, kWindow, "a caption"},
+};
+
+std::string NotA(const cli::Given& option, const char* what)
 {
-    std::vector<std::string> rest;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "camfeed: %s needs a value\n", name);
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        const char* v = nullptr;
-        if (a == "--help") {
-            Usage(stdout);
-            std::exit(0);
-        } else if (a == "--cameras" && (v = next("--cameras"))) {
-            o.cameras = std::atoi(v);
-        } else if (a == "--seconds" && (v = next("--seconds"))) {
-            o.seconds = std::atof(v);
-        } else if (a == "--fps" && (v = next("--fps"))) {
-            o.fps = std::atoi(v);
-        } else if (a == "--window" && (v = next("--window"))) {
-            o.caption = v;
-        } else if (!a.empty() && a[0] != '-') {
-            rest.push_back(a);
-        } else {
-            return false;
-        }
+    return option.spelled + " \"" + *option.value + "\" is not " + what;
+}
+
+std::optional<cli::UsageError> TakeOption(const cli::Given& option, Options& o)
+{
+    const std::string& value = *option.value;
+    switch (option.id) {
+    case kCameras:
+        if (const auto n = cli::WholeNumber(value, 1, kMostCameras)) o.cameras = int(*n);
+        else return cli::UsageError{NotA(option, "a number of cameras from 1 to 32")};
+        break;
+    case kSeconds:
+        if (const auto s = cli::DecimalNumber(value, 0, kMostSeconds)) o.seconds = *s;
+        else return cli::UsageError{NotA(option, "a number of seconds above 0 and at most 86400")};
+        break;
+    case kFps:
+        if (const auto r = cli::WholeNumber(value, 1, kMostFps)) o.fps = int(*r);
+        else return cli::UsageError{NotA(option, "a number of frames per second from 1 to 1000")};
+        break;
+    case kWindow:
+        if (value.empty()) return cli::UsageError{"--window needs a caption"};
+        o.caption = value;
+        break;
     }
-    if (rest.size() != 2 || o.cameras < 1 || o.cameras > 32 || o.fps < 1 || o.seconds <= 0) return false;
-    o.exchangeDir = rest[0];
-    o.outputDir = rest[1];
-    return true;
+    return std::nullopt;
+}
+
+cli::Parsed<Options> Parse(const std::vector<std::string>& args)
+{
+    const auto parsed = cli::ParseArguments(args, kOptions);
+    const auto* line = std::get_if<cli::Arguments>(&parsed);
+    if (!line) return cli::NotArguments<Options>(parsed);
+    Options o;
+    for (const cli::Given& option : line->options)
+        if (auto bad = TakeOption(option, o)) return *bad;
+    if (line->operands.size() != 2)
+        return cli::UsageError{"give Camrelay's folder and the folder for the recordings: EXCHANGE_DIR OUTPUT_DIR"};
+    o.exchangeDir = line->operands[0];
+    o.outputDir = line->operands[1];
+    if (o.exchangeDir.empty() || o.outputDir.empty()) return cli::UsageError{"a folder name is empty"};
+    return o;
 }
 
 // The image of frame n: rows bottom-up, blue-green-red, a box moving over a gradient.
@@ -117,18 +156,17 @@ std::string Timestamp()
 
 int main(int argc, char** argv)
 {
-    Options o;
-    if (!Parse(argc, argv, o)) {
-        Usage(stderr);
-        return 2;
-    }
-    if (!ResolveOutputFolder(&o.outputDir)) return 2;
+    if (!win32::MakeStandardDescriptorsValid()) return 1;
+    auto parsed = Parse(cli::ArgumentsOf(argc, argv));
+    if (!std::holds_alternative<Options>(parsed)) return cli::Answered(kTool, parsed, stdout, stderr);
+    Options& o = std::get<Options>(parsed);
+    if (!ResolveOutputFolder(&o.outputDir)) return kExitUsage;
     camrelay::Options options;
     options.caption = o.caption;
     camrelay::Client camrelay(o.exchangeDir, options);
     if (const auto found = camrelay.Find(); !found) {
         std::fprintf(stderr, "camfeed: %s\n", found.message.c_str());
-        return 2;
+        return kExitUsage;
     }
     // A request that fails for another reason than its camera's own ends the feed.
     auto check = [](const camrelay::Result& r) {

@@ -1,5 +1,9 @@
-// Checking: the probe, then for a file that carries a seal the verification, in one open.
+// Checking: the probe, then for a file that carries a seal the verification, in one open; with
+// an allowed-signers list, the signature NAME.sig too, its digest from the same read.
+#include <algorithm>
+
 #include "seal/engine/seal_engine.h"
+#include "seal/signing/signed_check.h"
 #include "tools/sealcheck/in_order.h"
 #include "tools/sealcheck/reasons.h"
 #include "tools/sealcheck/work.h"
@@ -17,36 +21,81 @@ const char* WordOf(const seal::Finding& finding)
     }
 }
 
-Outcome CheckOne(const NamedFile& file, bool withSeal, const Work& work, size_t position, const std::atomic<size_t>& stopAt)
+using seal_signing::SignatureState;
+
+// The word of a file whose seal and signature were both looked at: the seal's failures first,
+// then the signature's, then what the seal and the signature say together.
+void JoinSignature(Outcome& outcome, const seal_signing::SignatureFinding& signature, const SignatureCheck& check)
 {
-    if (!file.error.empty()) return {file.path, "ERROR", file.error, {}};
+    outcome.signature = seal_signing::SignatureWord(signature.state);
+    if (outcome.word == "ERROR" || outcome.word == "BAD") return;
+    switch (signature.state) {
+    case SignatureState::kGood:
+        if (outcome.word == "GOOD") outcome.signer = signature.principals;
+        return;
+    case SignatureState::kUnsigned:
+        if (outcome.word == "GOOD") outcome.word = "UNSIGNED";
+        if (check.required) outcome.error = outcome.path + " has no signature (" + outcome.path + ".sig), and one is required.";
+        return;
+    case SignatureState::kBadSignature:
+    case SignatureState::kUnknownSigner:
+        outcome.word = outcome.signature;
+        outcome.error = signature.reason;
+        return;
+    }
+}
+
+Outcome CheckOne(const NamedFile& file, bool withSeal, const Work& work, size_t position, const std::atomic<size_t>& stopAt,
+                 const SignatureCheck& signatures)
+{
+    if (!file.error.empty()) return {file.path, "ERROR", file.error, {}, {}, {}};
     ToolReading reading(work, position, stopAt);
     seal::ReadOptions options;
     options.reading = &reading;
-    const seal::Finding finding = seal::Check(file.path, options);
+    seal_signing::SignedFinding checked;
+    if (signatures.list) checked = seal_signing::CheckSigned(file.path, options, *signatures.list, signatures.now);
+    else checked.finding = seal::Check(file.path, options);
+    const seal::Finding& finding = checked.finding;
     reading.Done(finding.length);
-    Outcome outcome{file.path, WordOf(finding), CheckReason(file.path, finding), {}};
+    Outcome outcome{file.path, WordOf(finding), CheckReason(file.path, finding), {}, {}, {}};
     if (withSeal && finding.hasRecord) outcome.seal = Outcome::Seal{finding.stamp, finding.crc};
+    if (checked.signature) JoinSignature(outcome, *checked.signature, signatures);
     return outcome;
+}
+
+// 2 for an ERROR, else 1 for a file that fails, else 0. A file without a seal fails a check as
+// a changed one does: nobody can tell it is the recording it claims to be.
+int StatusOf(const Outcome& outcome, bool ignoreUnsealed, const SignatureCheck& signatures)
+{
+    if (outcome.word == "ERROR") return 2;
+    if (outcome.word == "BAD" || outcome.word == "BAD SIGNATURE" || outcome.word == "UNKNOWN SIGNER") return 1;
+    if (outcome.word == "NONE" && !ignoreUnsealed) return 1;
+    if (signatures.required && outcome.signer.empty()) return 1;
+    return 0;
 }
 
 }  // namespace
 
-int CheckNamedFiles(const std::vector<NamedFile>& files, bool withSeals, const Work& work, Reporter& reporter)
+int CheckNamedFiles(const std::vector<NamedFile>& files, bool withSeals, bool ignoreUnsealed, const Work& work,
+                    Reporter& reporter, const SignatureCheck& signatures)
 {
-    std::vector<std::string> paths;
-    for (const NamedFile& f : files) paths.push_back(f.path);
+    // Reading a file twice at once does no harm: one turn a file.
+    std::vector<std::vector<size_t>> turns(files.size());
+    for (size_t i = 0; i < files.size(); ++i) turns[i] = {i};
     const std::atomic<size_t> stopAt{SIZE_MAX};
+    BlockHelpers helpers;
+    Work shared = work;
+    shared.blockHelpers = &helpers;
     int status = 0;
     bool written = true;
     RunInOrder(
-        TurnsOf(paths), files.size(), work.jobs,
-        [&](size_t i) { return CheckOne(files[i], withSeals, work, i, stopAt); },
+        turns, files.size(), work.jobs,
+        [&](size_t i) { return CheckOne(files[i], withSeals, shared, i, stopAt, signatures); },
         [&](const Outcome& outcome) {
-            if (outcome.word == "ERROR") status = 2;
-            else if (outcome.word == "BAD" && status == 0) status = 1;
+            status = std::max(status, StatusOf(outcome, ignoreUnsealed, signatures));
             return written = reporter.Report(outcome);
-        });
+        },
+        &helpers, work.helpers);
     return written ? status : 2;
 }
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -66,17 +68,32 @@ private:
 }  // namespace
 
 void RunInOrder(const std::vector<std::vector<size_t>>& units, size_t files, unsigned jobs,
-                const std::function<Outcome(size_t)>& work, const std::function<bool(const Outcome&)>& deliver)
+                const std::function<Outcome(size_t)>& work, const std::function<bool(const Outcome&)>& deliver,
+                BlockHelpers* helpers, unsigned extraHelpers)
 {
     InOrder run(units, files, work, deliver);
-    std::vector<std::thread> helpers;
+    const unsigned workers = std::max(1u, std::min<unsigned>(jobs, unsigned(std::max<size_t>(units.size(), 1))));
+    std::atomic<unsigned> outOfTurns{0};
+    // A job thread out of turns helps the others' files, and the last one ends the helping.
+    auto worker = [&] {
+        run.Worker();
+        if (!helpers) return;
+        if (outOfTurns.fetch_add(1) + 1 == workers) helpers->Close();
+        else helpers->HelpUntilClosed();
+    };
+    std::vector<std::thread> threads;
+    unsigned started = 1;
     try {
-        for (unsigned i = 1; i < jobs && i < units.size(); ++i) helpers.emplace_back([&run] { run.Worker(); });
+        for (; started < workers; ++started) threads.emplace_back(worker);
+        for (unsigned i = 0; helpers && i < extraHelpers; ++i) threads.emplace_back([helpers] { helpers->HelpUntilClosed(); });
     } catch (const std::system_error&) {
-        // Fewer threads than asked for: the ones there are take all the turns.
+        // Fewer threads than asked for: the ones there are take all the turns and blocks.
     }
-    run.Worker();
-    for (std::thread& t : helpers) t.join();
+    // Turns not taken by a thread that could not start are taken by the others; their count
+    // must still end the helping.
+    outOfTurns += workers - std::min(started, workers);
+    worker();
+    for (std::thread& t : threads) t.join();
 }
 
 std::vector<std::vector<size_t>> TurnsOf(const std::vector<std::string>& paths)

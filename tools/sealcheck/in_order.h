@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "tools/sealcheck/helpers.h"
 #include "tools/sealcheck/report.h"
 
 namespace sealcheck {
@@ -14,9 +15,11 @@ namespace sealcheck {
 // order) are worked on one after the other by one thread, so a file named twice is never worked
 // on twice at once. `jobs` threads take the turns in order. `deliver` gets every outcome in the
 // order of the positions, on one thread at a time; once it returns false no file not yet begun
-// is begun, and nothing more is delivered.
+// is begun, and nothing more is delivered. With `helpers`, `extraHelpers` more threads help read
+// blocks from the start, and every job thread out of turns helps until all are.
 void RunInOrder(const std::vector<std::vector<size_t>>& units, size_t files, unsigned jobs,
-                const std::function<Outcome(size_t)>& work, const std::function<bool(const Outcome&)>& deliver);
+                const std::function<Outcome(size_t)>& work, const std::function<bool(const Outcome&)>& deliver,
+                BlockHelpers* helpers = nullptr, unsigned extraHelpers = 0);
 
 // The turns for `paths`: one per file, the files that name the same file (after links) in one.
 std::vector<std::vector<size_t>> TurnsOf(const std::vector<std::string>& paths);

@@ -14,13 +14,23 @@ struct SealcheckOptions {
     bool version = false;
     bool seal = false;
     bool force = false;
+    bool anyFile = false;         // sealing: not only RIFF AVI files
+    bool ignoreUnsealed = false;  // checking: a file without a seal is no failure
     bool json = false;
     bool recursive = false;
     bool nulSeparated = false;
     OutputForm form = OutputForm::kLines;
+    unsigned jobs = 1;     // files at once; 0: one per processor
     bool hasFileList = false;
     std::string fileList;  // "-" for standard input
     std::vector<std::string> files;
+    // Signing a seal: a key file, or ssh-agent (with a fingerprint or comment, or its first key).
+    std::string signKey;
+    bool signAgent = false;
+    std::string signAgentKey;
+    // Checking signatures against an allowed-signers file; UNSIGNED fails with requireSignature.
+    std::string allowedSigners;
+    bool requireSignature = false;
 };
 
 struct UsageError {

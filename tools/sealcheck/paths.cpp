@@ -1,24 +1,45 @@
 #include "tools/sealcheck/paths.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <memory>
 
 #include "framework/file_find.h"
+#include "platform/win32/safe_open.h"
 
 namespace sealcheck {
 namespace {
 
-namespace fs = std::filesystem;
-
 std::string Join(const std::string& folder, const std::string& name)
 {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The names in `folder`, opened as a name from outside: another user's link in any of its
+// components is not followed. 0 or the errno.
+int ListFolder(const std::string& folder, std::vector<std::string>& names)
+{
+    win32::OpenedFolder opened = win32::OpenNamedFolder(folder.c_str());
+    if (!opened.fd.Valid()) return opened.error;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(opened.fd.Get()), ::closedir);
+    if (!dir) return errno;
+    opened.fd.Release();
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+        errno = 0;
+    }
+    return errno;
+}
+
+std::string CannotRead(const std::string& folder, int error)
+{
+    return "cannot read the folder " + folder + ": " + std::strerror(error);
 }
 
 // The .avi files below `folder`, in name order. Links met on the way are not followed, so a
@@ -26,12 +47,9 @@ std::string Join(const std::string& folder, const std::string& name)
 // named with the reason they are left alone.
 void Walk(const std::string& folder, std::vector<NamedFile>& out)
 {
-    std::error_code ec;
     std::vector<std::string> names;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename().string());
-    if (ec) {
-        out.push_back({folder, "cannot read the folder " + folder + ": " + ec.message()});
+    if (const int error = ListFolder(folder, names); error != 0) {
+        out.push_back({folder, CannotRead(folder, error)});
         return;
     }
     std::sort(names.begin(), names.end());
@@ -77,9 +95,8 @@ std::string NoMatchReason(const std::string& pattern)
 {
     const auto slash = pattern.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
-    std::error_code ec;
-    fs::directory_iterator probe(folder, ec);
-    if (ec) return "no file matches " + pattern + ": cannot read the folder " + folder + ": " + ec.message();
+    const win32::OpenedFolder opened = win32::OpenNamedFolder(folder.c_str());
+    if (!opened.fd.Valid()) return "no file matches " + pattern + ": " + CannotRead(folder, opened.error);
     return "no file matches " + pattern;
 }
 

@@ -70,7 +70,7 @@ std::string SealReason(const std::string& path, const seal::SealOutcome& outcome
     case Step::kTooShort:
         return TooShort(path, outcome.length);
     case Step::kNotAvi:
-        return path + " is not a RIFF AVI file; --any-file seals it all the same.";
+        return path + " is not a RIFF AVI file: without --any-file only recordings are sealed.";
     case Step::kChanged:
         return ReasonAbout(path, seal::ChangedText(failure.path) + (left.empty() ? "" : " " + left));
     case Step::kWriteTrailer:

@@ -4,8 +4,21 @@
 #include <cstring>
 
 #include "tools/sealcheck/format.h"
+#include "tools/sealcheck/progress.h"
 
 namespace sealcheck {
+namespace {
+
+// A principal from the allowed-signers file in the state column: no byte of it may forge a
+// column or a line.
+std::string Printable(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
+}
+
+}  // namespace
 
 Reporter::Reporter(const SealcheckOptions& options, std::ostream& out, std::ostream& err)
     : m_options(options), m_out(out), m_err(err)
@@ -14,15 +27,18 @@ Reporter::Reporter(const SealcheckOptions& options, std::ostream& out, std::ostr
 
 bool Reporter::Good(const Outcome& outcome) const
 {
-    return outcome.word == (m_options.seal ? "SEALED" : "GOOD");
+    if (m_options.seal) return outcome.word == "SEALED";
+    return outcome.word == "GOOD" || (m_options.ignoreUnsealed && outcome.word == "NONE");
 }
 
 std::string Reporter::Line(const Outcome& o) const
 {
-    if (!m_options.json) return TabLine(o.word, o.path);
+    if (!m_options.json) return TabLine(o.signer.empty() ? o.word : o.word + " (" + Printable(o.signer) + ")", o.path);
     JsonObject json;
     json.Add("path", o.path).Add(m_options.seal ? "result" : "state", o.word);
     if (o.seal) json.Add("sealed_at", IsoUtc(o.seal->stamp)).Add("crc", Hex8(o.seal->crc));
+    if (!o.signature.empty()) json.Add("signature", o.signature);
+    if (!o.signer.empty()) json.Add("signer", o.signer);
     if (!o.error.empty()) json.Add("error", o.error);
     return json.Line();
 }
@@ -44,6 +60,8 @@ bool Reporter::Report(const Outcome& outcome)
         else ++it->second;
     }
     if (m_options.form == OutputForm::kStatus) return true;
+    std::unique_lock<std::mutex> quiet;
+    if (m_progress) quiet = m_progress->Quiet();
     // Standard error is tied to standard output: writing a problem may flush the results.
     errno = 0;
     if (!outcome.error.empty()) Problem(outcome.error);

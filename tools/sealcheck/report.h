@@ -22,11 +22,18 @@ struct Outcome {
         uint32_t crc = 0;
     };
     std::optional<Seal> seal;  // the trailer found, when checking
+    std::string signature;     // UNSIGNED, GOOD, BAD SIGNATURE, UNKNOWN SIGNER, when checked
+    std::string signer;        // the principals of a GOOD signature
 };
+
+class Progress;
 
 class Reporter {
 public:
     Reporter(const SealcheckOptions& options, std::ostream& out, std::ostream& err);
+
+    // A progress line on the terminal, taken away while an outcome is written.
+    void SetProgress(Progress* progress) { m_progress = progress; }
 
     // Writes the outcome; false once standard output can no longer be written.
     bool Report(const Outcome& outcome);
@@ -41,6 +48,7 @@ private:
     std::string Line(const Outcome& outcome) const;
 
     const SealcheckOptions& m_options;
+    Progress* m_progress = nullptr;
     std::ostream& m_out;
     std::ostream& m_err;
     int m_writeErrno = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "seal/engine/seal_engine.h"
+#include "seal/signing/signed_seal.h"
 #include "tools/sealcheck/in_order.h"
 #include "tools/sealcheck/reasons.h"
 #include "tools/sealcheck/work.h"
@@ -12,6 +13,7 @@ namespace sealcheck {
 namespace {
 
 const std::string kStoppedReason = ": not sealed: the run stopped after a seal could not be written";
+const std::string kStoppedUnsignedReason = ": not sealed: the run stopped after a file could not be signed";
 
 // Files from `position` on are stopped: those not begun, and those still being read.
 void StopFrom(std::atomic<size_t>& stopAt, size_t position)
@@ -23,57 +25,75 @@ void StopFrom(std::atomic<size_t>& stopAt, size_t position)
 
 class Sealing {
 public:
-    Sealing(const std::vector<NamedFile>& files, bool force, bool anyFile, const Work& work)
-        : m_files(files), m_force(force), m_anyFile(anyFile), m_work(work)
+    Sealing(const std::vector<NamedFile>& files, bool force, bool anyFile, const Work& work, seal_signature::Signer* signer)
+        : m_files(files), m_force(force), m_anyFile(anyFile), m_work(work), m_signer(signer)
     {
     }
 
     Outcome SealOne(size_t position)
     {
         const NamedFile& file = m_files[position];
-        if (!file.error.empty()) return {file.path, "FAILED", file.error, {}};
+        if (!file.error.empty()) return {file.path, "FAILED", file.error, {}, {}, {}};
         if (position >= m_stopAt.load()) return Stopped(file.path);
         ToolReading reading(m_work, position, m_stopAt);
         seal::SealOptions options;
         options.force = m_force;
         options.onlyAvi = !m_anyFile;
         options.reading = &reading;
-        const seal::SealOutcome sealed = seal::Seal(file.path, options);
+        const seal_signing::SignedSealOutcome signed_ = seal_signing::SealAndSign(file.path, options, m_signer);
+        const seal::SealOutcome& sealed = signed_.outcome;
         reading.Done(sealed.length);
         switch (sealed.result) {
-        case seal::SealResult::kSealed: return {file.path, "SEALED", "", {}};
-        case seal::SealResult::kAlreadySealed: return {file.path, "SKIPPED", "", {}};
+        case seal::SealResult::kSealed: return {file.path, "SEALED", "", {}, {}, {}};
+        case seal::SealResult::kAlreadySealed: return {file.path, "SKIPPED", "", {}, {}, {}};
         case seal::SealResult::kStopped: return Stopped(file.path);
         case seal::SealResult::kFailed: break;
         }
+        if (sealed.failure.step == seal::Step::kAfterTrailer) {
+            if (seal_signing::StopsTheRun(signed_.signError)) {
+                m_unsignedStop = true;
+                StopFrom(m_stopAt, position + 1);
+            }
+            return {file.path, "FAILED", ReasonAbout(file.path, seal_signing::NotSignedText(file.path, signed_.signError)), {}, {}, {}};
+        }
         if (sealed.failure.step == seal::Step::kWriteTrailer) StopFrom(m_stopAt, position + 1);
-        return {file.path, "FAILED", SealReason(file.path, sealed), {}};
+        return {file.path, "FAILED", SealReason(file.path, sealed), {}, {}, {}};
     }
 
 private:
-    static Outcome Stopped(const std::string& path) { return {path, "ABORTED", path + kStoppedReason, {}}; }
+    Outcome Stopped(const std::string& path) const
+    {
+        return {path, "ABORTED", path + (m_unsignedStop ? kStoppedUnsignedReason : kStoppedReason), {}, {}, {}};
+    }
 
     const std::vector<NamedFile>& m_files;
     const bool m_force;
     const bool m_anyFile;
     const Work& m_work;
+    seal_signature::Signer* const m_signer;
     std::atomic<size_t> m_stopAt{SIZE_MAX};
+    std::atomic<bool> m_unsignedStop{false};
 };
 
 }  // namespace
 
-int SealNamedFiles(const std::vector<NamedFile>& files, bool force, bool anyFile, const Work& work, Reporter& reporter)
+int SealNamedFiles(const std::vector<NamedFile>& files, bool force, bool anyFile, const Work& work, Reporter& reporter,
+                   seal_signature::Signer* signer)
 {
     std::vector<std::string> paths;
     for (const NamedFile& f : files) paths.push_back(f.path);
-    Sealing sealing(files, force, anyFile, work);
+    BlockHelpers helpers;
+    Work shared = work;
+    shared.blockHelpers = &helpers;
+    Sealing sealing(files, force, anyFile, shared, signer);
     bool failed = false, written = true;
     RunInOrder(
         TurnsOf(paths), files.size(), work.jobs, [&](size_t i) { return sealing.SealOne(i); },
         [&](const Outcome& outcome) {
             failed = failed || outcome.word == "FAILED" || outcome.word == "ABORTED";
             return written = reporter.Report(outcome);
-        });
+        },
+        &helpers, work.helpers);
     return failed || !written ? 1 : 0;
 }
 

@@ -1,12 +1,22 @@
 #include "tools/sealcheck/sealcheck.h"
 
+#include <sched.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <optional>
+#include <thread>
 #include <variant>
 
+#include "seal/signing/signing_setting.h"
+#include "tools/sealcheck/format.h"
 #include "tools/sealcheck/options.h"
 #include "tools/sealcheck/paths.h"
+#include "tools/sealcheck/progress.h"
 #include "tools/sealcheck/report.h"
 #include "tools/sealcheck/work.h"
 
@@ -14,6 +24,42 @@ namespace sealcheck {
 namespace {
 
 constexpr int kExitUsage = 2;
+// Reads of 1 MiB: larger ones read no faster from the page cache (seal_bench measures it), smaller
+// ones cost more system calls.
+constexpr size_t kBlockSize = size_t(1) << 20;
+// Threads that read one large file side by side: past four, memory is the limit, not the CRC.
+constexpr unsigned kThreadsForOneFile = 4;
+
+unsigned Processors()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return unsigned(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Files one after the other by default, as other checksum tools go: a recordings disk that spins
+// is read fastest one file at a time. Helpers read each large file's blocks side by side with
+// the thread working on it; job threads out of files help too.
+Work WorkFor(const SealcheckOptions& o)
+{
+    const unsigned processors = Processors();
+    Work work;
+    work.jobs = o.jobs ? o.jobs : processors;
+    const unsigned threads = std::min(processors, kThreadsForOneFile);
+    work.helpers = threads > work.jobs ? threads - work.jobs : 0;
+    work.blockSize = kBlockSize;
+    return work;
+}
+
+uint64_t TotalSize(const std::vector<NamedFile>& files)
+{
+    uint64_t total = 0;
+    for (const NamedFile& f : files) {
+        struct stat st;
+        if (f.error.empty() && ::stat(f.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) total += uint64_t(st.st_size);
+    }
+    return total;
+}
 
 // Arguments first, then the list's paths, taken as they are.
 bool CollectFiles(const SealcheckOptions& o, std::istream& in, std::ostream& err, std::vector<NamedFile>& files)
@@ -38,6 +84,11 @@ bool CollectFiles(const SealcheckOptions& o, std::istream& in, std::ostream& err
         err << "sealcheck: cannot read the list " << o.fileList << ": " << std::strerror(errno ? errno : EIO) << '\n';
         return false;
     }
+    // A list that names nothing (a find that failed, a mistyped folder) is not passed over in
+    // silence, as an empty folder under -r is not.
+    if (listed.empty())
+        files.push_back({o.fileList, "no file is named in the list " +
+                                         (o.fileList == "-" ? std::string("on standard input") : o.fileList)});
     for (const std::string& path : listed) {
         auto named = ExpandArgument(path, {o.recursive, true});
         files.insert(files.end(), named.begin(), named.end());
@@ -45,9 +96,42 @@ bool CollectFiles(const SealcheckOptions& o, std::istream& in, std::ostream& err
     return true;
 }
 
+bool PrepareSigning(const SealcheckOptions& o, std::ostream& err, seal_signing::PreparedSigner& signer)
+{
+    seal_signing::SigningSetting setting;
+    if (!o.signKey.empty()) {
+        setting.source = seal_signing::SigningSetting::Source::kKeyFile;
+        setting.keyFile = o.signKey;
+    } else if (o.signAgent) {
+        setting.source = seal_signing::SigningSetting::Source::kAgent;
+        setting.agentKey = o.signAgentKey;
+    }
+    if (!setting.Signs()) return true;
+    signer = seal_signing::PrepareSigner(setting);
+    if (signer.signer) return true;
+    err << "sealcheck: " << EscapeName(seal_signature::Describe(signer.error)) << " Nothing was sealed.\n";
+    return false;
+}
+
+// The allowed signers; a line that cannot be read allows nobody, and is told.
+bool LoadSigners(const SealcheckOptions& o, std::ostream& err, seal_signature::LoadedSigners& allowed)
+{
+    if (o.allowedSigners.empty()) return true;
+    allowed = seal_signature::LoadAllowedSigners(o.allowedSigners);
+    if (allowed.error) {
+        err << "sealcheck: " << EscapeName(seal_signature::Describe(allowed.error)) << '\n';
+        return false;
+    }
+    if (o.form != OutputForm::kStatus)
+        for (const std::string& problem : allowed.list.problems)
+            err << "sealcheck: " << EscapeName(o.allowedSigners + ":" + problem) << "; the line allows nobody.\n";
+    return true;
+}
+
 }  // namespace
 
-int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err)
+int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
+                  bool errIsTerminal)
 {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto parsed = ParseSealcheckOptions(args);
@@ -65,9 +149,27 @@ int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostr
     }
     std::vector<NamedFile> files;
     if (!CollectFiles(o, in, err, files)) return kExitUsage;
+    // Who signs, and who may have signed, is settled before any file is looked at.
+    seal_signing::PreparedSigner signer;
+    if (!PrepareSigning(o, err, signer)) return kExitUsage;
+    seal_signature::LoadedSigners allowed;
+    if (!LoadSigners(o, err, allowed)) return kExitUsage;
+    SignatureCheck signatures;
+    if (!o.allowedSigners.empty()) signatures = {&allowed.list, o.requireSignature, std::time(nullptr)};
     Reporter reporter(o, out, err);
-    const Work work;
-    int status = o.seal ? SealNamedFiles(files, o.force, true, work, reporter) : CheckNamedFiles(files, o.json, work, reporter);
+    Work work = WorkFor(o);
+    int status = 0;
+    {
+        std::optional<Progress> progress;
+        if (errIsTerminal && o.form == OutputForm::kLines) {
+            progress.emplace(err, TotalSize(files), Progress::Timing{});
+            work.bytesDone = &progress->Done();
+            reporter.SetProgress(&*progress);
+        }
+        status = o.seal ? SealNamedFiles(files, o.force, o.anyFile, work, reporter, signer.signer.get())
+                        : CheckNamedFiles(files, o.json, o.ignoreUnsealed, work, reporter, signatures);
+        reporter.SetProgress(nullptr);
+    }
     if (!reporter.FinishOutput()) return o.seal ? 1 : 2;
     reporter.Summary();
     return status;

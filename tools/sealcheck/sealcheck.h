@@ -7,7 +7,9 @@
 
 namespace sealcheck {
 
-// The whole command line; `in` is read for "--files-from -". Returns the exit status.
-int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err);
+// The whole command line; `in` is read for "--files-from -". `errIsTerminal`: standard error is a
+// terminal, where a long job shows a progress line. Returns the exit status.
+int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
+                  bool errIsTerminal = false);
 
 }  // namespace sealcheck

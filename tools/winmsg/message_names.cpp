@@ -1,5 +1,7 @@
 #include "tools/winmsg/message_names.h"
 
+#include <camrelay/client.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -13,14 +15,17 @@ struct NamedMessage {
     UINT number;
 };
 
-// The export window's camera messages are fixed numbers, so they are known here by name too.
+// The export window's camera messages are fixed numbers, so they are known here by name too
+// (from the protocol's one header, the client library's).
 constexpr NamedMessage kNames[] = {
     {"WM_NULL", WM_NULL},       {"WM_CREATE", WM_CREATE},   {"WM_DESTROY", WM_DESTROY},
     {"WM_SIZE", WM_SIZE},       {"WM_PAINT", WM_PAINT},     {"WM_CLOSE", WM_CLOSE},
     {"WM_QUIT", WM_QUIT},       {"WM_SETICON", WM_SETICON}, {"WM_KEYDOWN", WM_KEYDOWN},
     {"WM_KEYUP", WM_KEYUP},     {"WM_CHAR", WM_CHAR},       {"WM_COMMAND", WM_COMMAND},
-    {"WM_TIMER", WM_TIMER},     {"WM_USER", WM_USER},       {"WM_CAM_OPEN", 1201},
-    {"WM_CAM_WRITE", 1202},     {"WM_CAM_CLOSE", 1203},
+    {"WM_TIMER", WM_TIMER},     {"WM_USER", WM_USER},
+    {"WM_CAM_OPEN", camrelay::WM_CAM_OPEN},
+    {"WM_CAM_WRITE", camrelay::WM_CAM_WRITE},
+    {"WM_CAM_CLOSE", camrelay::WM_CAM_CLOSE},
 };
 
 constexpr int64_t kLowest = INT32_MIN;

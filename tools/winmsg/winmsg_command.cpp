@@ -8,6 +8,11 @@
 namespace winmsg {
 namespace {
 
+using cli::UsageError;
+
+enum OptionId { kTimeout };
+constexpr cli::Option kOptions[] = {{"timeout", 0, cli::Takes::kValue, kTimeout, "a number of milliseconds"}};
+
 struct VerbShape {
     const char* name;
     Verb verb;
@@ -64,21 +69,21 @@ int Unreachable(const Command& command, const std::string& why, std::FILE* err)
 
 }  // namespace
 
-std::variant<Command, UsageError> ParseCommand(const std::vector<std::string>& args)
+cli::Parsed<Command> ParseCommand(const std::vector<std::string>& args)
 {
+    // The command ends the options: a parameter such as -5 is the message's.
+    const auto parsed = cli::ParseArguments(args, kOptions, cli::Operands::kEndOptions);
+    const auto* line = std::get_if<cli::Arguments>(&parsed);
+    if (!line) return cli::NotArguments<Command>(parsed);
     Command command;
-    size_t at = 0;
-    for (; at < args.size() && args[at].rfind("--", 0) == 0; ++at) {
-        if (args[at] == "--help") return command;
-        if (args[at] != "--timeout") return UsageError{"unknown option " + args[at]};
-        if (++at == args.size()) return UsageError{"--timeout needs a number of milliseconds"};
-        if (auto bad = ParseTimeout(args[at], &command)) return *bad;
-    }
-    if (at == args.size()) return UsageError{"no command given"};
-    if (args[at] == "-h" || args[at] == "help") return command;
-    const VerbShape* shape = FindVerb(args[at]);
-    if (!shape) return UsageError{"unknown command \"" + args[at] + "\""};
-    const std::vector<std::string> rest(args.begin() + long(at) + 1, args.end());
+    for (const cli::Given& option : line->options)
+        if (auto bad = ParseTimeout(*option.value, &command)) return *bad;
+    const std::vector<std::string>& words = line->operands;
+    if (words.empty()) return UsageError{"no command given"};
+    if (words[0] == "help") return cli::Answer::kHelp;
+    const VerbShape* shape = FindVerb(words[0]);
+    if (!shape) return UsageError{"unknown command \"" + words[0] + "\""};
+    const std::vector<std::string> rest(words.begin() + 1, words.end());
     if (rest.size() < shape->least || rest.size() > shape->most)
         return UsageError{std::string("wrong number of arguments for ") + shape->name};
     command.verb = shape->verb;
@@ -104,17 +109,16 @@ std::string UsageText()
            KnownMessageNames() +
            "\n"
            "WPARAM and LPARAM are 32-bit numbers, -2147483648 to 4294967295, decimal or 0x hex (default 0).\n"
-           "--timeout MS gives up when the window has not answered within MS milliseconds (default: wait).\n"
+           "\n"
+           "  --timeout MS   give up when the window has not answered within MS milliseconds (default: wait)\n"
+           "  -h, --help     show this help\n"
+           "      --version  show the version\n"
            "\n"
            "Exit status: 0 done; 1 no window found (find); 2 usage error or the window cannot be reached.\n";
 }
 
 int RunCommand(const Command& command, std::FILE* out, std::FILE* err)
 {
-    if (command.verb == Verb::kHelp) {
-        std::fputs(UsageText().c_str(), out);
-        return kExitDone;
-    }
     std::string error;
     const auto window = win32::FindWindowByCaption(command.caption, &error);
     if (!window) {
@@ -143,8 +147,6 @@ int RunCommand(const Command& command, std::FILE* out, std::FILE* err)
         std::fprintf(out, "0x%08" PRIX32 "\n", word);
         return kExitDone;
     }
-    case Verb::kHelp:
-        break;
     }
     return kExitDone;
 }

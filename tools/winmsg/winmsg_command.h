@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win32/window_transport.h"
+#include "tools/common/tool_shape.h"
 
 namespace winmsg {
 
@@ -14,23 +15,20 @@ constexpr int kExitDone = 0;
 constexpr int kExitNotFound = 1;  // find only
 constexpr int kExitFailed = 2;    // usage error, or the window cannot be reached
 
-enum class Verb { kHelp, kFind, kSend, kPost, kUserData };
+enum class Verb { kFind, kSend, kPost, kUserData };
 
 struct Command {
-    Verb verb = Verb::kHelp;
+    Verb verb = Verb::kFind;
     std::string caption;
     win32::WindowMessage message;
     int timeoutMs = -1;
 };
 
-struct UsageError {
-    std::string text;
-};
-
 // The arguments after the program's name.
-std::variant<Command, UsageError> ParseCommand(const std::vector<std::string>& args);
+cli::Parsed<Command> ParseCommand(const std::vector<std::string>& args);
 
 std::string UsageText();
+inline constexpr cli::Tool kTool{"winmsg", UsageText, kExitFailed};
 
 // Runs the command; results go to `out`, errors to `err`. Returns the exit status.
 int RunCommand(const Command& command, std::FILE* out, std::FILE* err);

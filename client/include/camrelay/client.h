@@ -83,7 +83,8 @@ enum class Error {
     kNoWindow,      // no window with the caption runs for this user
     kUnreachable,   // the window was found but cannot be reached (it ended, an unsafe runtime folder)
     kTimeout,       // the window did not answer in time
-    kNotWritable,   // the exchange file cannot be written (no such folder, read-only, not a plain file)
+    kNotWritable,   // the exchange file cannot be written (no such folder, read-only, not a plain file,
+                    // another user's or writable by others: the message says whose)
     kNoResult,      // no result came back: the camera is not open, or its AVI file cannot be created
     kBadRequest,    // a camera index outside 0-31, a path that does not fit, an image of the wrong size
 };
