@@ -74,12 +74,13 @@ void FileSyncer::Written(double recordedSeconds)
 {
     std::unique_lock lock(m_lock);
     auto now = Clock::now();
-    if (!m_firstUndurable) m_firstUndurable = now;
+    // The first write the disk does not have yet sets the syncer's clock going.
+    const bool wasDurable = !m_firstUndurable;
+    if (wasDurable) m_firstUndurable = now;
     m_written = {m_written.writes + 1, recordedSeconds};
-    if (recordedSeconds - m_requested.recorded >= kPromiseSeconds / 2) {
-        m_requested = m_written;
-        m_changed.notify_all();
-    }
+    const bool due = recordedSeconds - m_requested.recorded >= kPromiseSeconds / 2;
+    if (due) m_requested = m_written;
+    if (due || wasDurable) m_changed.notify_all();
     while (!m_stop && BehindPromise(now)) {
         if (m_requested.writes <= m_durable.writes) m_requested = m_written;
         m_changed.notify_all();

@@ -127,6 +127,8 @@ TEST(PowerCutTest, ARecordingThatWentQuietIsMadeDurableOnTheClock)
         OpenFile f;
         PAVISTREAM video = nullptr, text = nullptr;
         Record(f, mountPoint + "/quiet.avi", video, text);
+        // Opened a while before its first frame, as a camera is: its file has been durable then.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         for (int n = 0; n < kQuietFrames; ++n) WriteFrameAndCaption(video, text, n);
         const char done = 1;
         if (write(acks[1], &done, 1) != 1) _exit(5);
