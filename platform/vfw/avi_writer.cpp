@@ -268,6 +268,7 @@ HRESULT AviWriter::Write(int stream, LONG position, const uint8_t* data, size_t 
     uint64_t gap = 0;
     HRESULT hr = CheckWrite(stream, position, size, gap);
     if (hr != AVIERR_OK) return hr;
+    if (m_syncer) m_syncer->BeforeWrite();
     if (m_headInDoubt && (hr = RewriteHead()) != AVIERR_OK) return hr;
     if (AddsToLastSample(stream, position)) {
         hr = AddToLastSample(stream, data, size);

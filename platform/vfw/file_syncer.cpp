@@ -57,10 +57,23 @@ FileSyncer::~FileSyncer()
     if (m_thread.joinable()) m_thread.join();
 }
 
+// Half way into the promise, leaving the sync the other half. The file's first sync of data on
+// the clock comes sooner: it is the one that finds the file its room on the disk, which a busy
+// disk can take long over, so it is done while there is little to write.
+FileSyncer::Clock::duration FileSyncer::ClockSyncAfter() const
+{
+    return m_dataSynced ? Clock::duration(kDurableEvery) / 2 : Clock::duration(kDurableEvery) / 8;
+}
+
+bool FileSyncer::DueByClock(Clock::time_point now) const
+{
+    return m_firstUndurable && now >= *m_firstUndurable + ClockSyncAfter();
+}
+
 bool FileSyncer::Due(Clock::time_point now) const
 {
     if (m_written.writes == m_durable.writes) return false;
-    return m_requested.writes > m_durable.writes || (m_firstUndurable && now >= *m_firstUndurable + kDurableEvery / 2);
+    return m_requested.writes > m_durable.writes || DueByClock(now);
 }
 
 bool FileSyncer::BehindPromise(Clock::time_point now) const
@@ -70,15 +83,30 @@ bool FileSyncer::BehindPromise(Clock::time_point now) const
            (m_firstUndurable && now - *m_firstUndurable >= kDurableEvery);
 }
 
+// Half a second more of recording than of the clock since the first write.
+bool FileSyncer::AheadOfRealTime(Clock::time_point now) const
+{
+    if (!m_firstWrite) return false;
+    return m_written.recorded - std::chrono::duration<double>(now - *m_firstWrite).count() >= kPromiseSeconds / 4;
+}
+
+void FileSyncer::BeforeWrite()
+{
+    std::unique_lock lock(m_lock);
+    m_changed.wait(lock, [&] { return m_stop || !m_inFlight || !AheadOfRealTime(Clock::now()); });
+}
+
 void FileSyncer::Written(double recordedSeconds)
 {
     std::unique_lock lock(m_lock);
     auto now = Clock::now();
+    if (!m_firstWrite) m_firstWrite = now;
     // The first write the disk does not have yet sets the syncer's clock going.
     const bool wasDurable = !m_firstUndurable;
     if (wasDurable) m_firstUndurable = now;
     m_written = {m_written.writes + 1, recordedSeconds};
-    const bool due = recordedSeconds - m_requested.recorded >= kPromiseSeconds / 2;
+    // Started from here, a sync has until this writer's next write to itself.
+    const bool due = recordedSeconds - m_requested.recorded >= kPromiseSeconds / 2 || DueByClock(now);
     if (due) m_requested = m_written;
     if (due || wasDurable) m_changed.notify_all();
     while (!m_stop && BehindPromise(now)) {
@@ -108,7 +136,12 @@ void FileSyncer::SyncNow(std::unique_lock<std::mutex>& lock)
     lock.lock();
     m_inFlight = false;
     m_durable = covered;
-    m_firstUndurable = m_written.writes > covered.writes ? std::optional(startedAt) : std::nullopt;
+    m_dataSynced = true;
+    const bool writtenMeanwhile = m_written.writes > covered.writes;
+    m_firstUndurable = writtenMeanwhile ? std::optional(startedAt) : std::nullopt;
+    // The file changed under the sync: what it left on the disk may not hold together until
+    // another has covered the change.
+    if (writtenMeanwhile) m_requested = m_written;
     if (!synced && !m_failure) m_failure = Failure{"fsync", m_path, error, {}};
     m_changed.notify_all();
 }
@@ -140,7 +173,7 @@ void FileSyncer::Run()
         if (Due(now)) {
             SyncNow(lock);
         } else if (m_written.writes > m_durable.writes && m_firstUndurable) {
-            m_changed.wait_until(lock, *m_firstUndurable + kDurableEvery / 2);
+            m_changed.wait_until(lock, *m_firstUndurable + ClockSyncAfter());
         } else {
             m_changed.wait(lock);
         }
