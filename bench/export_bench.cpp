@@ -2,8 +2,9 @@
 // run: 32 controllers (the client library, one thread each) pace their cameras at 10 frames per
 // second with frames that look like a camera's (bench/camera_scene.h), with their phases spread
 // over the period or aligned, and with the recordings' syncs as they come or each slowed by
-// 500 ms. The same frames are encoded by the compute limit (libyuv + libavcodec alone, paced as
-// the cameras and back to back) and by 32 separate `ffmpeg -threads 1` streams. Every kind of run is repeated in each round, the
+// 500 ms. The same frames are encoded by the compute limit (libyuv + libavcodec alone, back to
+// back, and paced as the cameras beside the exchange file's own work paced as the controllers)
+// and by 32 separate `ffmpeg -threads 1` streams. Every kind of run is repeated in each round, the
 // rounds interleave them in a turning order, and each figure is printed as the median over the
 // rounds with its spread (least-most); CPU ratios pair the runs of one round.
 //
@@ -12,7 +13,9 @@
 //   exchange files) is below TMPDIR, else /tmp, and once per round on a tmpfs (DIR, default
 //   $XDG_RUNTIME_DIR when it is one, else /dev/shm); the recordings are below TMPDIR always.
 //   CAMRELAY is the program measured, by default the one beside this one; with LD_LIBRARY_PATH
-//   another build's client library is measured, so two builds can be compared.
+//   another build's client library is measured, so two builds can be compared. --only runs the
+//   paced runs of one kind ("spread", "aligned, syncs slowed 500 ms", ...) and prints their lines
+//   alone, to look into one with perf or strace.
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <numeric>
 #include <string>
@@ -37,7 +41,6 @@ constexpr long kTmpfsMagic = 0x01021994;
 constexpr double kCpuGoal = 1.10;           // Camrelay's CPU per frame against the limit's
 constexpr double kClientGoalUs = 20;         // the client library beyond writing the bytes once
 constexpr double kSpreadP99GoalMs = 5, kMaxGoalMs = 50;
-constexpr int kWriteOnceSamples = 2000;
 
 [[noreturn]] void Fail(const std::string& why)
 {
@@ -81,6 +84,7 @@ struct Options {
     double seconds = 8;
     std::string tmpfs;
     std::string program;
+    std::string only;  // one kind of paced run alone, to look into it
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -93,7 +97,8 @@ Options ParseOptions(int argc, char** argv)
         else if (arg == "--seconds" && value) o.seconds = std::max(1.0, std::atof(value)), ++i;
         else if (arg == "--tmpfs" && value) o.tmpfs = value, ++i;
         else if (arg == "--program" && value) o.program = value, ++i;
-        else Fail("usage: export_bench [--rounds N] [--seconds S] [--tmpfs DIR] [--program CAMRELAY]");
+        else if (arg == "--only" && value) o.only = value, ++i;
+        else Fail("usage: export_bench [--rounds N] [--seconds S] [--tmpfs DIR] [--program CAMRELAY] [--only KIND]");
     }
     if (o.tmpfs.empty()) {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -122,9 +127,11 @@ struct Series {
 
 struct Results {
     std::map<std::string, Series> paced;
-    std::vector<double> limit, pacedLimit, ffmpeg, ffmpegStartUp, writeOnceDisk, writeOnceTmpfs;
+    std::vector<double> limit, pacedLimit, pacedLimitTmpfs, ffmpeg, ffmpegStartUp, writeOnceDisk, writeOnceTmpfs, serveDisk, serveTmpfs;
     // Camrelay (spread) / the limit within a round: paced as Camrelay was, and back to back.
     std::vector<double> ratio, ratioTmpfs, ratioBackToBack, ratioBackToBackTmpfs;
+    // Camrelay (spread) / (paced limit + the least a service pays for the exchange file).
+    std::vector<double> ratioFloor, ratioFloorTmpfs;
 };
 
 void PrintLine(const char* what, const std::vector<double>& values, int digits = 0, const char* unit = "")
@@ -142,7 +149,8 @@ void Print(const Options& o, const Results& r, int framesPerCamera)
     std::printf("\nCPU per frame, us (median and spread over %d rounds)\n", o.rounds);
     PrintLine("Camrelay, station on disk", r.paced.at("spread").cpu);
     PrintLine("Camrelay, station on tmpfs", r.paced.at("spread, station on tmpfs").cpu);
-    PrintLine("the limit, paced as the cameras", r.pacedLimit);
+    PrintLine("the limit, paced (beside the disk's)", r.pacedLimit);
+    PrintLine("the limit, paced (beside tmpfs's)", r.pacedLimitTmpfs);
     PrintLine("the limit, back to back", r.limit);
     PrintLine("32 x ffmpeg -threads 1, start-up in", r.ffmpeg);
     std::printf("  %-38s %s ms each, so %.0f us per frame of a %d-frame stream\n", "  of it, one ffmpeg's start-up",
@@ -155,6 +163,11 @@ void Print(const Options& o, const Results& r, int framesPerCamera)
     ratioLine("Camrelay / paced limit, station on disk", r.ratio);
     ratioLine("Camrelay / paced limit, station on tmpfs", r.ratioTmpfs);
     ratioLine("Camrelay / limit back to back, disk", r.ratioBackToBack);
+    PrintLine("the exchange file's least, station on disk", r.serveDisk);
+    PrintLine("the exchange file's least, on tmpfs", r.serveTmpfs);
+    std::printf("  %-38s %s\n", "Camrelay / (paced limit + that), disk", bench::MedianAndSpread(r.ratioFloor, 2).c_str());
+    std::printf("  %-38s %s\n", "Camrelay / (paced limit + that), tmpfs",
+                bench::MedianAndSpread(r.ratioFloorTmpfs, 2).c_str());
     ratioLine("Camrelay / limit back to back, tmpfs", r.ratioBackToBackTmpfs);
 
     std::printf("\nController (client library) CPU per frame request, us\n");
@@ -221,9 +234,10 @@ int main(int argc, char** argv)
     Results r;
     for (int round = 0; round < o.rounds; ++round) {
         std::map<std::string, double> cpuOf;
-        double limit = 0, pacedLimit = 0;
+        double limit = 0, pacedLimit = 0, pacedLimitTmpfs = 0;
         std::vector<std::function<void()>> steps;
-        for (const Kind& k : kKinds)
+        for (const Kind& k : kKinds) {
+            if (!o.only.empty() && o.only != k.name) continue;
             steps.push_back([&, k] {
                 bench::PacedRun run{program, k.onTmpfs ? tmpfsStation : diskStation, recordings,
                                     "r" + std::to_string(round), o.seconds, k.aligned, k.slowSyncs};
@@ -243,15 +257,41 @@ int main(int argc, char** argv)
                 std::filesystem::remove_all(recordings);
                 std::filesystem::create_directory(recordings);
             });
+        }
+        if (!o.only.empty()) {
+            for (auto& step : steps) step();
+            continue;
+        }
         steps.push_back([&] {
             limit = bench::LimitCpuPerFrameUs(framesPerCamera);
             r.limit.push_back(limit);
             std::fprintf(stderr, "round %d limit back to back %.0f us/frame\n", round, limit);
         });
+        // The limit paced as the cameras, beside the exchange file's own work paced as the
+        // controllers: each loads the machine as the other does in a paced run of Camrelay.
+        const auto limitBesideFloor = [&](const std::string& station, bench::ExchangeFloor& floor) {
+            auto beside = std::async(std::launch::async, [&] { return bench::PacedExchangeFloor(station, o.seconds); });
+            const double paced = bench::PacedLimitCpuPerFrameUs(framesPerCamera);
+            floor = beside.get();
+            return paced;
+        };
         steps.push_back([&] {
-            pacedLimit = bench::PacedLimitCpuPerFrameUs(framesPerCamera);
+            bench::ExchangeFloor disk;
+            pacedLimit = limitBesideFloor(diskStation, disk);
             r.pacedLimit.push_back(pacedLimit);
-            std::fprintf(stderr, "round %d limit paced %.0f us/frame\n", round, pacedLimit);
+            r.writeOnceDisk.push_back(disk.writeOnceUs);
+            r.serveDisk.push_back(disk.serveUs);
+            std::fprintf(stderr, "round %d limit paced %.0f us/frame; beside it, station on disk: write once %.0f us, "
+                         "serve %.0f us\n", round, pacedLimit, disk.writeOnceUs, disk.serveUs);
+        });
+        steps.push_back([&] {
+            bench::ExchangeFloor tmpfs;
+            pacedLimitTmpfs = limitBesideFloor(tmpfsStation, tmpfs);
+            r.pacedLimitTmpfs.push_back(pacedLimitTmpfs);
+            r.writeOnceTmpfs.push_back(tmpfs.writeOnceUs);
+            r.serveTmpfs.push_back(tmpfs.serveUs);
+            std::fprintf(stderr, "round %d limit paced %.0f us/frame; beside it, station on tmpfs: write once %.0f us, "
+                         "serve %.0f us\n", round, pacedLimitTmpfs, tmpfs.writeOnceUs, tmpfs.serveUs);
         });
         steps.push_back([&] {
             const bench::FfmpegFigures f = bench::RunFfmpegStreams(framesPerCamera, recordings);
@@ -262,18 +302,16 @@ int main(int argc, char** argv)
             std::filesystem::remove_all(recordings);
             std::filesystem::create_directory(recordings);
         });
-        steps.push_back([&] {
-            r.writeOnceDisk.push_back(bench::WriteOnceCpuUs(diskStation, kWriteOnceSamples));
-            r.writeOnceTmpfs.push_back(bench::WriteOnceCpuUs(tmpfsStation, kWriteOnceSamples));
-        });
         for (size_t i = 0; i < steps.size(); ++i) steps[TurningOrder(i, size_t(round), steps.size())]();
         r.ratio.push_back(cpuOf["spread"] / pacedLimit);
-        r.ratioTmpfs.push_back(cpuOf["spread, station on tmpfs"] / pacedLimit);
+        r.ratioTmpfs.push_back(cpuOf["spread, station on tmpfs"] / pacedLimitTmpfs);
+        r.ratioFloor.push_back(cpuOf["spread"] / (pacedLimit + r.serveDisk.back()));
+        r.ratioFloorTmpfs.push_back(cpuOf["spread, station on tmpfs"] / (pacedLimitTmpfs + r.serveTmpfs.back()));
         r.ratioBackToBack.push_back(cpuOf["spread"] / limit);
         r.ratioBackToBackTmpfs.push_back(cpuOf["spread, station on tmpfs"] / limit);
     }
     std::printf("load average at the end   %s\n", LoadAverage().c_str());
-    Print(o, r, framesPerCamera);
+    if (o.only.empty()) Print(o, r, framesPerCamera);
     std::filesystem::remove_all(base);
     std::filesystem::remove_all(tmpfsStation);
     return 0;

@@ -1,6 +1,7 @@
 #include "bench/paced_cameras.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -223,24 +224,88 @@ PacedFigures RunPaced(const PacedRun& run)
     return f;
 }
 
-double WriteOnceCpuUs(const std::string& station, int writes)
+ExchangeFloor PacedExchangeFloor(const std::string& station, double seconds)
 {
-    const std::string path = station + "/write-once.tmp";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) Fail("cannot write " + path);
-    std::vector<uint8_t> request(camrelay::frame_header::kSize + CameraScene::kImageBytes, 0x80);
-    double cpu = 0;
-    for (int i = 0; i < writes; ++i) {
-        // As a result leaves it: 4 bytes.
-        if (::ftruncate(fd, 4) != 0) Fail("cannot cut " + path);
-        const double cpu0 = ThreadCpuSeconds();
-        const bool whole = ::pwrite(fd, request.data(), request.size(), 0) == ssize_t(request.size());
-        cpu += ThreadCpuSeconds() - cpu0;
-        if (!whole) Fail("short write on " + path);
+    std::vector<std::string> names;
+    std::vector<int> files;
+    for (int cam = 0; cam < kCameras; ++cam) {
+        names.push_back(station + "/floor-" + std::to_string(cam) + ".tmp");
+        files.push_back(::open(names.back().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        if (files.back() < 0) Fail("cannot write " + names.back());
     }
-    ::close(fd);
-    ::unlink(path.c_str());
-    return cpu / writes * 1e6;
+    // The least a service does per request: open the file by its name, read the request, write
+    // the result over it, cut it to the result, close it.
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<int> waiting;
+    std::vector<bool> answered(kCameras, false);
+    bool stop = false;
+    double serverCpu = 0;
+    std::thread server([&] {
+        std::vector<uint8_t> request(camrelay::frame_header::kSize + CameraScene::kImageBytes);
+        const uint8_t result[4] = {1, 0, 0, 0};
+        std::unique_lock held(lock);
+        for (;;) {
+            changed.wait(held, [&] { return stop || !waiting.empty(); });
+            if (waiting.empty()) return;
+            const int cam = waiting.back();
+            waiting.pop_back();
+            held.unlock();
+            const double cpu0 = ThreadCpuSeconds();
+            const int fd = ::open(names[size_t(cam)].c_str(), O_RDWR | O_CLOEXEC);
+            const bool served = fd >= 0 && ::pread(fd, request.data(), request.size(), 0) == ssize_t(request.size()) &&
+                                ::pwrite(fd, result, sizeof result, 0) == ssize_t(sizeof result) &&
+                                ::ftruncate(fd, sizeof result) == 0;
+            if (fd >= 0) ::close(fd);
+            serverCpu += ThreadCpuSeconds() - cpu0;
+            if (!served) Fail("cannot serve " + names[size_t(cam)]);
+            held.lock();
+            answered[size_t(cam)] = true;
+            changed.notify_all();
+        }
+    });
+    std::vector<double> cpu(kCameras, 0);
+    std::vector<int> writes(kCameras, 0);
+    const auto start = Clock::now() + std::chrono::milliseconds(200);
+    const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    std::vector<std::thread> writers;
+    for (int cam = 0; cam < kCameras; ++cam)
+        writers.emplace_back([&, cam] {
+            const CameraScene scene(cam);
+            std::vector<uint8_t> image(CameraScene::kImageBytes);
+            uint8_t header[camrelay::frame_header::kSize] = {};
+            for (int k = 0;; ++k) {
+                const auto tick = start + kPeriod * k + kPeriod * cam / kCameras;
+                if (tick >= end) break;
+                scene.BottomUp(k, image.data());
+                SleepUntil(tick);
+                iovec pieces[2] = {{header, sizeof header}, {image.data(), image.size()}};
+                const double cpu0 = ThreadCpuSeconds();
+                const bool whole = ::pwritev(files[size_t(cam)], pieces, 2, 0) == ssize_t(sizeof header + image.size());
+                cpu[size_t(cam)] += ThreadCpuSeconds() - cpu0;
+                if (!whole) Fail("short write");
+                ++writes[size_t(cam)];
+                std::unique_lock held(lock);
+                waiting.push_back(cam);
+                changed.notify_all();
+                changed.wait(held, [&] { return bool(answered[size_t(cam)]); });
+                answered[size_t(cam)] = false;
+            }
+        });
+    for (std::thread& t : writers) t.join();
+    {
+        std::lock_guard held(lock);
+        stop = true;
+    }
+    changed.notify_all();
+    server.join();
+    for (int fd : files) ::close(fd);
+    for (const std::string& name : names) ::unlink(name.c_str());
+    double total = 0;
+    int count = 0;
+    for (int cam = 0; cam < kCameras; ++cam) total += cpu[size_t(cam)], count += writes[size_t(cam)];
+    if (count == 0) Fail("no request was written");
+    return {total / count * 1e6, serverCpu / count * 1e6};
 }
 
 }  // namespace bench

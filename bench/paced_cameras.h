@@ -33,8 +33,13 @@ struct PacedFigures {
 // Exits the benchmark with a message when the program fails.
 PacedFigures RunPaced(const PacedRun& run);
 
-// CPU per write of a frame request's bytes into a file of the station that a result was left
-// in: the least any controller pays per request.
-double WriteOnceCpuUs(const std::string& station, int writes);
+// The exchange file's own work, with 32 writers paced as the controllers and a server thread
+// that does the least a service must: open the file, read the request, write the result over it
+// and cut it to the result. CPU per request, in microseconds.
+struct ExchangeFloor {
+    double writeOnceUs = 0;  // a controller writing the request's bytes once: the least it pays
+    double serveUs = 0;      // the least a service pays for a request, its encoding aside
+};
+ExchangeFloor PacedExchangeFloor(const std::string& station, double seconds);
 
 }  // namespace bench

@@ -24,7 +24,11 @@ namespace {
 // before Camrelay reads it.
 bool OpenExchangeFile(const std::string& path, int flags, win32::UniqueFd& fd, struct stat& st, std::string* error)
 {
-    win32::OpenedFile opened = win32::OpenNamedFile(path.c_str(), flags | O_NOFOLLOW, 0600);
+    win32::OpenedFile opened = win32::OpenNamedFile(path.c_str(), (flags & ~O_CREAT) | O_NOFOLLOW, 0600);
+    // Created only when missing: an open that may create locks the folder against every other
+    // opener in it.
+    if (!opened.fd.Valid() && (flags & O_CREAT) && opened.error == ENOENT)
+        opened = win32::OpenNamedFile(path.c_str(), flags | O_NOFOLLOW, 0600);
     if (opened.fd.Valid()) {
         if (!win32::WritableByUserAlone(opened.status))
             return win32::Fail(error, path + " " + win32::WhyNotUserAlone(opened.status) +

@@ -120,6 +120,7 @@ HRESULT AviWriter::RewriteHead()
     const std::vector<uint8_t> bytes = BuildHead(CurrentMainHead(), heads, offsets);
     m_headInDoubt = true;
     if (!m_sink.Overwrite(0, bytes.data(), bytes.size()) || !m_sink.Truncate(bytes.size())) return AVIERR_FILEWRITE;
+    m_sink.KeepHead(bytes);
     m_head = offsets;
     m_segment = Segment{0, 0, m_head.moviSize, m_head.moviFourcc, 0};
     for (Stream& s : m_streams) s.index.BeginSegment(m_head.moviFourcc, true);
@@ -306,8 +307,11 @@ HRESULT AviWriter::StoreSample(int stream, uint64_t gap, const uint8_t* data, si
         // Every uncompressed frame stands alone; a missing video frame repeats the one before.
         const bool uncompressed = (s.chunkId >> 16) == (DWORD('d') | DWORD('b') << 8);
         const bool gapKey = s.info.fccType != streamtypeVIDEO;
-        ok = PatchCounters(stream, s.info.dwSuggestedBufferSize != suggestedBefore) &&
-             s.index.Add(m_sink, place, at, gap, uint32_t(size), key || uncompressed, gapKey);
+        // The head's counters go out together, after the index entries they lead to.
+        ok = Batched([&] {
+            return PatchCounters(stream, s.info.dwSuggestedBufferSize != suggestedBefore) &&
+                   s.index.Add(m_sink, place, at, gap, uint32_t(size), key || uncompressed, gapKey);
+        });
         s.last = {true, at + 8 * gap, uint32_t(size), key || uncompressed};
     }
     if (!ok) {

@@ -107,6 +107,16 @@ private:
     bool PatchSizes();  // RIFF and movi sizes of the open segment
     // Tells the syncer where the recording stands after a write its caller will be told of.
     void NoteWritten();
+    // Runs `patches` with the head's rewrites held back, then sends those out together, after
+    // what they point to; false, with none of them sent, when a patch failed.
+    template <class Patches>
+    bool Batched(Patches patches)
+    {
+        m_sink.BeginBatch();
+        if (patches()) return m_sink.CommitBatch();
+        m_sink.DropBatch();
+        return false;
+    }
 
     FileSink m_sink;
     std::vector<Stream> m_streams;

@@ -51,8 +51,9 @@ bool AviWriter::GrowLastChunk(int stream, const uint8_t* data, size_t size)
     s.last.size = grown;
     const bool sizeGrew = grown > s.info.dwSuggestedBufferSize;
     s.info.dwSuggestedBufferSize = std::max(s.info.dwSuggestedBufferSize, DWORD(grown));
-    if (m_sink.Overwrite32(s.last.chunkAt + 4, grown) && PatchCounters(stream, sizeGrew) &&
-        s.index.RewriteLast(m_sink, s.last.chunkAt, grown, s.last.key)) {
+    if (m_sink.Overwrite32(s.last.chunkAt + 4, grown) && Batched([&] {
+            return PatchCounters(stream, sizeGrew) && s.index.RewriteLast(m_sink, s.last.chunkAt, grown, s.last.key);
+        })) {
         NoteWritten();
         return true;
     }
@@ -87,7 +88,7 @@ bool AviWriter::MoveLastChunkToEnd(int stream, const uint8_t* data, size_t size)
     s.last.size = grown;
     const bool sizeGrew = grown > s.info.dwSuggestedBufferSize;
     s.info.dwSuggestedBufferSize = std::max(s.info.dwSuggestedBufferSize, DWORD(grown));
-    if (PatchCounters(stream, sizeGrew) && s.index.RewriteLast(m_sink, at, grown, old.key) &&
+    if (Batched([&] { return PatchCounters(stream, sizeGrew) && s.index.RewriteLast(m_sink, at, grown, old.key); }) &&
         m_sink.Overwrite32(old.chunkAt, kFccJunk)) {
         NoteWritten();
         return true;

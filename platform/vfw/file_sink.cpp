@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 #include "platform/vfw/failure.h"
 #include "platform/win32/little_endian.h"
@@ -104,19 +105,83 @@ bool FileSink::Append(const std::vector<uint8_t>& bytes)
     return Append({iovec{const_cast<uint8_t*>(bytes.data()), bytes.size()}});
 }
 
-bool FileSink::Overwrite(uint64_t at, const void* data, size_t size)
+bool FileSink::WriteAt(uint64_t at, const void* data, size_t size)
 {
     if (m_fd < 0) return Fail("write", EBADF);
     const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = win32::RetryOnInterrupt([&] { return ::pwrite(m_fd, p, size, off_t(at)); });
+    for (uint64_t to = at; size > 0;) {
+        const ssize_t n = win32::RetryOnInterrupt([&] { return ::pwrite(m_fd, p, size, off_t(to)); });
         if (n <= 0) return Fail("write", n < 0 ? errno : ENOSPC);
         p += n;
-        at += uint64_t(n);
+        to += uint64_t(n);
         size -= size_t(n);
+        if (to > m_end) m_end = to;
     }
-    if (at > m_end) m_end = at;
     return true;
+}
+
+bool FileSink::Overwrite(uint64_t at, const void* data, size_t size)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (m_batching && InHead(at, size) && size <= sizeof(Patch::bytes)) {
+        Patch& patch = m_batch.emplace_back();
+        patch.at = at;
+        patch.size = uint8_t(size);
+        std::copy_n(bytes, size, patch.bytes);
+        return true;
+    }
+    if (!WriteAt(at, data, size)) return false;
+    if (at < m_head.size()) std::copy_n(bytes, std::min<uint64_t>(size, m_head.size() - at), m_head.begin() + ptrdiff_t(at));
+    return true;
+}
+
+void FileSink::KeepHead(const std::vector<uint8_t>& bytes)
+{
+    m_head = bytes;
+}
+
+void FileSink::BeginBatch()
+{
+    m_batching = true;
+    m_batch.clear();
+}
+
+void FileSink::DropBatch()
+{
+    m_batching = false;
+    m_batch.clear();
+}
+
+// Patches closer than this to each other go out in one write, with the head's bytes between.
+constexpr uint64_t kBatchGap = 512;
+
+bool FileSink::CommitBatch()
+{
+    m_batching = false;
+    m_byPlace.resize(m_batch.size());
+    for (size_t i = 0; i < m_byPlace.size(); ++i) m_byPlace[i] = i;
+    std::sort(m_byPlace.begin(), m_byPlace.end(), [&](size_t a, size_t b) { return m_batch[a].at < m_batch[b].at; });
+    bool ok = true;
+    for (size_t first = 0; ok && first < m_byPlace.size();) {
+        const uint64_t from = m_batch[m_byPlace[first]].at;
+        uint64_t to = from;
+        m_run.clear();
+        size_t next = first;
+        for (; next < m_byPlace.size() && m_batch[m_byPlace[next]].at <= to + kBatchGap; ++next) {
+            const Patch& p = m_batch[m_byPlace[next]];
+            to = std::max<uint64_t>(to, p.at + p.size);
+            m_run.push_back(m_byPlace[next]);
+        }
+        std::sort(m_run.begin(), m_run.end());  // in the order written, so a later patch wins
+        m_runBytes.assign(m_head.begin() + ptrdiff_t(from), m_head.begin() + ptrdiff_t(to));
+        for (size_t i : m_run)
+            std::copy_n(m_batch[i].bytes, m_batch[i].size, m_runBytes.begin() + ptrdiff_t(m_batch[i].at - from));
+        ok = WriteAt(from, m_runBytes.data(), m_runBytes.size());
+        if (ok) std::copy(m_runBytes.begin(), m_runBytes.end(), m_head.begin() + ptrdiff_t(from));
+        first = next;
+    }
+    m_batch.clear();
+    return ok;
 }
 
 bool FileSink::Read(uint64_t at, void* data, size_t size)

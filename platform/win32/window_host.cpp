@@ -98,7 +98,11 @@ private:
     bool Handle(const std::shared_ptr<Connection>& connection, const wire::Request& request);
     bool RunHandler(const std::shared_ptr<Connection>& connection, const wire::Request& request,
                     const WindowMessage& message);
+    // Connections are watched one event at a time (EPOLLONESHOT): after each, a connection
+    // is out of the poll set until Rearm, so a running handler's nested loops neither serve nor
+    // spin on it, and no call is spent taking it out.
     bool Watch(const Connection& connection);
+    bool Rearm(const Connection& connection);
     void Unwatch(const Connection& connection);
     void Close(uint64_t key);
 
@@ -209,7 +213,7 @@ bool SocketWindowHost::ServeReplies()
         Connection& connection = *found->second;
         connection.busy = false;
         if (!SendReply(connection.fd.Get(), wire::Kind::kSendReply, done.serial, uint32_t(done.result)) ||
-            !Watch(connection))
+            !Rearm(connection))
             Close(done.connection);
     }
     return true;
@@ -244,7 +248,10 @@ bool SocketWindowHost::ServeConnection(uint64_t key)
     const std::shared_ptr<Connection> connection = found->second;
     uint8_t frame[wire::kRequestSize + 1];  // one byte more shows a frame that is too long
     const ssize_t n = ::recv(connection->fd.Get(), frame, sizeof frame, MSG_DONTWAIT);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        if (!Rearm(*connection)) Close(key);
+        return true;
+    }
     Touch(*connection);
     const auto request = n > 0 ? wire::DecodeRequest(frame, size_t(n)) : std::nullopt;
     if (!request) {  // closed by the peer, failed, or malformed: this connection ends, nothing else
@@ -258,14 +265,15 @@ bool SocketWindowHost::Handle(const std::shared_ptr<Connection>& connection, con
 {
     if (request.kind == wire::Kind::kGetUserData) {
         const uint32_t word = m_userData ? m_userData() : 0;
-        if (!SendReply(connection->fd.Get(), wire::Kind::kUserDataReply, request.serial, word))
+        if (!SendReply(connection->fd.Get(), wire::Kind::kUserDataReply, request.serial, word) || !Rearm(*connection))
             Close(connection->key);
         return true;
     }
     const std::optional<WindowMessage> admitted = AdmitForeignMessage(FromWire(request));
     if (!admitted) {  // a pointer from another process: no handler sees it, a send gets 0
-        if (request.kind == wire::Kind::kSend && !SendReply(connection->fd.Get(), wire::Kind::kSendReply, request.serial, 0))
-            Close(connection->key);
+        const bool replied =
+            request.kind != wire::Kind::kSend || SendReply(connection->fd.Get(), wire::Kind::kSendReply, request.serial, 0);
+        if (!replied || !Rearm(*connection)) Close(connection->key);
         return true;
     }
     return RunHandler(connection, request, *admitted);
@@ -277,9 +285,9 @@ bool SocketWindowHost::RunHandler(const std::shared_ptr<Connection>& connection,
     const bool sent = request.kind == wire::Kind::kSend;
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<const Dispatch> dispatch = m_dispatch;
-    // Out of the poll set while its handler runs, so nested loops neither serve nor spin on it.
+    // Out of the poll set while its handler runs (since its event), so nested loops neither
+    // serve nor spin on it.
     connection->busy = true;
-    Unwatch(*connection);
     LRESULT result = 0;
     bool deferred = false;
     try {
@@ -298,7 +306,7 @@ bool SocketWindowHost::RunHandler(const std::shared_ptr<Connection>& connection,
     bool replied = true;
     if (sent) replied = SendReply(connection->fd.Get(), wire::Kind::kSendReply, request.serial, uint32_t(result));
     if (!*alive) return false;
-    if (!replied || !Watch(*connection)) Close(connection->key);
+    if (!replied || !Rearm(*connection)) Close(connection->key);
     return true;
 }
 
@@ -316,9 +324,17 @@ void SocketWindowHost::Close(uint64_t key)
 bool SocketWindowHost::Watch(const Connection& connection)
 {
     epoll_event event{};
-    event.events = EPOLLIN;
+    event.events = EPOLLIN | EPOLLONESHOT;
     event.data.u64 = connection.key;
     return ::epoll_ctl(m_epoll.Get(), EPOLL_CTL_ADD, connection.fd.Get(), &event) == 0;
+}
+
+bool SocketWindowHost::Rearm(const Connection& connection)
+{
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLONESHOT;
+    event.data.u64 = connection.key;
+    return ::epoll_ctl(m_epoll.Get(), EPOLL_CTL_MOD, connection.fd.Get(), &event) == 0;
 }
 
 void SocketWindowHost::Unwatch(const Connection& connection)

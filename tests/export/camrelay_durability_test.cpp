@@ -108,11 +108,12 @@ TEST_F(CamrelayDurabilityTest, ACloseWaitsForItsFileToBeDurableWithoutHoldingThe
     auto other = win32::WindowConnection::Open(program->Address(), 5000);
     ASSERT_TRUE(other);
     for (int n = 3; n < 9; ++n) {
-        const auto start = Clock::now();
         ASSERT_GT(Frame(1, n, other.get()).value_or(0), 0);
-        EXPECT_LT(Clock::now() - start, kSlowSync / 2) << "camera 1 waited for camera 0's sync, frame " << n;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // The file's sync and its folder's take twice kSlowSync; camera 1 was served meanwhile.
+    EXPECT_EQ(closing.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "camera 1 was served only once camera 0's close was done";
     EXPECT_GE(closing.get(), kSlowSync) << "the close was answered before its file was synced";
     End();
     EXPECT_EQ(avi_check::ProbePackets(work.File("cam0.avi"), "v").size(), 3u);
