@@ -74,7 +74,12 @@ void FileSyncer::Written(double recordedSeconds)
 {
     std::unique_lock lock(m_lock);
     auto now = Clock::now();
-    if (!m_firstUndurable) m_firstUndurable = now;
+    // The syncer's thread may be waiting with nothing to wait for: it learns when the clock
+    // starts, so that a recording that goes quiet now is still made durable on time.
+    if (!m_firstUndurable) {
+        m_firstUndurable = now;
+        m_changed.notify_all();
+    }
     m_written = {m_written.writes + 1, recordedSeconds};
     if (recordedSeconds - m_requested.recorded >= kPromiseSeconds / 2) {
         m_requested = m_written;

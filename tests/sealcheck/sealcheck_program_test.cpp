@@ -122,6 +122,7 @@ TEST_P(SealcheckProblemTest, OneLineNamesTheFileAndTheCause)
     fs::create_directory(dir.File("sub"));
     fs::create_directory(dir.File("empty"));
     mkfifo(dir.File("fifo.avi").c_str(), 0644);
+    testing_support::WriteAll(dir.File("empty.list"), {});
 
     std::vector<std::string> args;
     for (const auto& a : GetParam().args) args.push_back(At(a));
@@ -145,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "@/ro.avi is read-only: a file without write permission is never sealed."},
         ProblemCase{{"@/sub"}, 2, "ERROR\t@/sub\n", "@/sub is a folder; -r takes the .avi files in it."},
         ProblemCase{{"--seal", "-r", "@/empty"}, 1, "FAILED\t@/empty\n", "no .avi file in @/empty"},
+        ProblemCase{{"--files-from", "@/empty.list"}, 2, "ERROR\t@/empty.list\n", "no file is named in the list @/empty.list"},
+        ProblemCase{{"--seal", "--files-from", "@/empty.list"}, 1, "FAILED\t@/empty.list\n",
+                    "no file is named in the list @/empty.list"},
         ProblemCase{{"@/none-*.avi"}, 2, "ERROR\t@/none-*.avi\n", "no file matches @/none-*.avi"},
         ProblemCase{{"--seal", "@/gone/*.avi"}, 1, "FAILED\t@/gone/*.avi\n",
                     "no file matches @/gone/*.avi: cannot read the folder @/gone: No such file or directory"},
@@ -240,6 +244,14 @@ TEST_F(SealcheckProgramTest, FilesFromStandardInputAndAListTakeNamesAsTheyAre)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "\\SEALED\t" + D() + "/odd\\nname.avi\nSEALED\t" + star + "\n");
     EXPECT_EQ(fs::file_size(plain), 100u) << "a * in a listed name is no pattern";
+    // What a find over a mistyped folder hands on: nothing was checked, which is no success.
+    const auto nothing = RunSealcheck({"--status", "--files-from", "-", "-0"}, "");
+    EXPECT_EQ(nothing.status, 2);
+    EXPECT_EQ(nothing.out + nothing.err, "");
+    const auto quiet = RunSealcheck({"-q", "--files-from", "-"}, "");
+    EXPECT_EQ(quiet.out, "ERROR\t-\n");
+    EXPECT_EQ(quiet.err, "sealcheck: no file is named in the list on standard input\n"
+                         "sealcheck: WARNING: 1 of 1 file is not GOOD: 1 ERROR\n");
 
     const std::string lines = star + "\n" + plain + "\n";
     testing_support::WriteAll(dir.File("list.txt"), std::vector<unsigned char>(lines.begin(), lines.end()));

@@ -83,6 +83,11 @@ bool CollectFiles(const SealcheckOptions& o, std::istream& in, std::ostream& err
         err << "sealcheck: cannot read the list " << o.fileList << ": " << std::strerror(errno ? errno : EIO) << '\n';
         return false;
     }
+    // A list that names nothing (a find that failed, a mistyped folder) is not passed over in
+    // silence, as an empty folder under -r is not.
+    if (listed.empty())
+        files.push_back({o.fileList, "no file is named in the list " +
+                                         (o.fileList == "-" ? std::string("on standard input") : o.fileList)});
     for (const std::string& path : listed) {
         auto named = ExpandArgument(path, {o.recursive, true});
         files.insert(files.end(), named.begin(), named.end());
