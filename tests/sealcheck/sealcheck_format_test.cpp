@@ -75,7 +75,7 @@ TEST_P(SealcheckOptionsTest, AcceptsOrNamesTheMistake)
 {
     const auto parsed = sealcheck::ParseSealcheckOptions(GetParam().args);
     if (GetParam().error.empty()) {
-        EXPECT_TRUE(std::holds_alternative<sealcheck::SealcheckOptions>(parsed));
+        EXPECT_FALSE(std::holds_alternative<sealcheck::UsageError>(parsed));
     } else {
         ASSERT_TRUE(std::holds_alternative<sealcheck::UsageError>(parsed));
         EXPECT_EQ(std::get<sealcheck::UsageError>(parsed).text, GetParam().error);
@@ -100,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"-rx", "a"}, "unknown option '-x'"}, UsageCase{{"-j", "4", "a"}, ""},
                       UsageCase{{"-rj0", "a"}, ""}, UsageCase{{"--jobs=16", "a"}, ""}, UsageCase{{"--jobs", "2", "a"}, ""},
                       UsageCase{{"a", "-j"}, kJobs}, UsageCase{{"-jx", "a"}, kJobs}, UsageCase{{"--jobs=", "a"}, kJobs},
-                      UsageCase{{"-j", "-1", "a"}, kJobs}, UsageCase{{"--jobs=1025", "a"}, kJobs}));
+                      UsageCase{{"-j", "-1", "a"}, kJobs}, UsageCase{{"--jobs=1025", "a"}, kJobs},
+                      UsageCase{{"--seal=yes", "a"}, "--seal takes no value"},
+                      UsageCase{{"--seal", "--sign-key=", "a"}, "--sign-key needs a FILE"},
+                      UsageCase{{"--seal", "--sign-agent=", "a"}, "--sign-agent= needs a fingerprint or a comment"},
+                      UsageCase{{"--allowed-signers", "x", "--allowed-signers=y", "a"}, "--allowed-signers given twice"}));
 
 TEST(SealcheckOptionsTest, ReadsWhatItWasGiven)
 {
@@ -116,6 +120,13 @@ TEST(SealcheckOptionsTest, ReadsWhatItWasGiven)
     const auto jobs = sealcheck::ParseSealcheckOptions({"-qj", "12", "a"});
     EXPECT_EQ(std::get<sealcheck::SealcheckOptions>(jobs).jobs, 12u);
     EXPECT_EQ(std::get<sealcheck::SealcheckOptions>(jobs).files, std::vector<std::string>{"a"});
+    const auto agent = std::get<sealcheck::SealcheckOptions>(
+        sealcheck::ParseSealcheckOptions({"--seal", "--sign-agent=SHA256:abc", "--jobs", "0", "a"}));
+    EXPECT_TRUE(agent.signAgent);
+    EXPECT_EQ(agent.signAgentKey, "SHA256:abc");
+    EXPECT_EQ(agent.jobs, 0u);
+    EXPECT_EQ(std::get<cli::Answer>(sealcheck::ParseSealcheckOptions({"a", "-h", "--bogus"})), cli::Answer::kHelp);
+    EXPECT_EQ(std::get<cli::Answer>(sealcheck::ParseSealcheckOptions({"--version"})), cli::Answer::kVersion);
 }
 
 struct ListCase {

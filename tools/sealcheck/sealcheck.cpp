@@ -23,7 +23,6 @@
 namespace sealcheck {
 namespace {
 
-constexpr int kExitUsage = 2;
 // Reads of 1 MiB: larger ones read no faster from the page cache (seal_bench measures it), smaller
 // ones cost more system calls.
 constexpr size_t kBlockSize = size_t(1) << 20;
@@ -133,20 +132,10 @@ bool LoadSigners(const SealcheckOptions& o, std::ostream& err, seal_signature::L
 int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
                   bool errIsTerminal)
 {
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> args = cli::ArgumentsOf(argc, argv);
     const auto parsed = ParseSealcheckOptions(args);
-    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-        err << "sealcheck: " << usage->text << "\nTry 'sealcheck --help'.\n";
-        return kExitUsage;
-    }
+    if (!std::holds_alternative<SealcheckOptions>(parsed)) return cli::Answered(kTool, parsed, out, err);
     const SealcheckOptions& o = std::get<SealcheckOptions>(parsed);
-    if (o.help || o.version) {
-        errno = 0;
-        out << (o.help ? SealcheckUsage() : SealcheckVersion()) << std::flush;
-        if (out) return 0;
-        err << "sealcheck: cannot write the results to standard output: " << std::strerror(errno ? errno : EIO) << '\n';
-        return kExitUsage;
-    }
     std::vector<NamedFile> files;
     if (!CollectFiles(o, in, err, files)) return kExitUsage;
     // Who signs, and who may have signed, is settled before any file is looked at.
