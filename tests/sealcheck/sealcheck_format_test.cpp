@@ -1,6 +1,7 @@
 // sealcheck's pieces that depend only on data: names in lines, JSON texts, times, options, lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <variant>
 
@@ -141,8 +142,35 @@ TEST_P(PathListTest, SplitsAndLeavesOutEmptyEntries)
 {
     std::istringstream in(GetParam().text);
     std::vector<std::string> paths;
-    EXPECT_TRUE(sealcheck::ReadPathList(in, GetParam().separator, paths));
+    EXPECT_EQ(sealcheck::ReadPathList(in, GetParam().separator, paths).end, sealcheck::ListReading::End::kWhole);
     EXPECT_EQ(paths, GetParam().paths);
+}
+
+// An entry may be as long as the longest path, ended by its separator or by the list's end; one
+// byte more stops the reading at that entry, counted with the empty ones.
+TEST(PathListBoundTest, AnEntryLongerThanAnyPathStopsTheReading)
+{
+    using End = sealcheck::ListReading::End;
+    const std::string longest(sealcheck::kLongestListEntry, 'p'), longer = longest + "p";
+    struct Case {
+        std::string text;
+        End end;
+        size_t entry;
+        size_t paths;
+    };
+    for (const Case& c : {Case{longest + "\nb", End::kWhole, 0, 2}, Case{"a\n" + longest, End::kWhole, 0, 2},
+                          Case{longer, End::kEntryTooLong, 1, 0}, Case{"a\n\n" + longer + "\nb\n", End::kEntryTooLong, 3, 1}}) {
+        SCOPED_TRACE(c.text.size());
+        std::istringstream in(c.text);
+        std::vector<std::string> paths;
+        const sealcheck::ListReading read = sealcheck::ReadPathList(in, '\n', paths);
+        EXPECT_EQ(read.end, c.end);
+        EXPECT_EQ(read.entry, c.entry);
+        EXPECT_EQ(paths.size(), c.paths);
+        if (c.end == End::kWhole) {
+            EXPECT_NE(std::find(paths.begin(), paths.end(), longest), paths.end());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -71,23 +71,26 @@ bool CollectFiles(const SealcheckOptions& o, std::istream& in, std::ostream& err
 
     std::vector<std::string> listed;
     const char separator = o.nulSeparated ? '\0' : '\n';
-    bool read = false;
+    const std::string listName = o.fileList == "-" ? std::string("on standard input") : o.fileList;
+    ListReading read{ListReading::End::kUnreadable};
     errno = 0;
     if (o.fileList == "-") {
         read = ReadPathList(in, separator, listed);
-    } else {
-        std::ifstream list(o.fileList, std::ios::binary);
-        read = list.is_open() && ReadPathList(list, separator, listed);
+    } else if (std::ifstream list(o.fileList, std::ios::binary); list.is_open()) {
+        read = ReadPathList(list, separator, listed);
     }
-    if (!read) {
+    if (read.end == ListReading::End::kEntryTooLong) {
+        err << "sealcheck: cannot read the list " << listName << ": entry " << read.entry
+            << " is longer than a path can be (" << kLongestListEntry << " bytes)\n";
+        return false;
+    }
+    if (read.end != ListReading::End::kWhole) {
         err << "sealcheck: cannot read the list " << o.fileList << ": " << std::strerror(errno ? errno : EIO) << '\n';
         return false;
     }
     // A list that names nothing (a find that failed, a mistyped folder) is not passed over in
     // silence, as an empty folder under -r is not.
-    if (listed.empty())
-        files.push_back({o.fileList, "no file is named in the list " +
-                                         (o.fileList == "-" ? std::string("on standard input") : o.fileList)});
+    if (listed.empty()) files.push_back({o.fileList, "no file is named in the list " + listName});
     for (const std::string& path : listed) {
         auto named = ExpandArgument(path, {o.recursive, true});
         files.insert(files.end(), named.begin(), named.end());
