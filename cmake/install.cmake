@@ -25,7 +25,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/desktop/invalid.quorin.mesker.metainfo.
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT programs)
 # Completions of the command-line tools, found by bash-completion when a command is first completed.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/completion/sealcheck ${PROJECT_SOURCE_DIR}/docs/completion/camcaptions
-              ${PROJECT_SOURCE_DIR}/docs/completion/winmsg
+              ${PROJECT_SOURCE_DIR}/docs/completion/camexport ${PROJECT_SOURCE_DIR}/docs/completion/winmsg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT programs)
 
 # Compressed as Debian wants them: gzip at its best, without a name or a time stamp inside.

@@ -34,3 +34,8 @@ endfunction()
 
 forbid_links(sealcheck framework_core framework_ui seal_core mesker_windows)
 forbid_links(camexport framework_core framework_ui seal_core mesker_windows)
+foreach(tool winmsg camfeed camcaptions)
+  forbid_links(${tool} framework_core framework_ui seal_core mesker_windows camrelay_core)
+endforeach()
+# The tools' command-line shape is the standard library's alone: no file, no window.
+forbid_links(tools_common win32 framework_base framework_core framework_ui)

@@ -54,17 +54,6 @@ SignatureFinding Judged(const std::string& sigPath, const SshSignature& signatur
 
 }  // namespace
 
-const char* SignatureWord(SignatureState state)
-{
-    switch (state) {
-    case SignatureState::kGood: return "GOOD";
-    case SignatureState::kBadSignature: return "BAD SIGNATURE";
-    case SignatureState::kUnknownSigner: return "UNKNOWN SIGNER";
-    case SignatureState::kUnsigned: break;
-    }
-    return "UNSIGNED";
-}
-
 SignedFinding CheckSigned(const std::string& path, const seal::ReadOptions& options,
                           const seal_signature::AllowedSigners& list, time_t now)
 {

@@ -18,9 +18,6 @@ enum class SignatureState {
     kUnknownSigner,  // it verifies, by a key the list does not allow for seals
 };
 
-// "UNSIGNED", "GOOD", "BAD SIGNATURE", "UNKNOWN SIGNER"
-const char* SignatureWord(SignatureState state);
-
 struct SignatureFinding {
     SignatureState state = SignatureState::kUnsigned;
     std::string principals;  // kGood: whose

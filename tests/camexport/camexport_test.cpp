@@ -1,17 +1,22 @@
 // camexport on recordings made by the project's writers: the copy holds the video packets as
 // stored, at their times, and the captions as a subtitle track with camcaptions' cues, as
 // ffmpeg, mkvmerge and GStreamer's playbin read them; the recording is never written, an
-// existing file never replaced, and a failed export leaves no copy.
+// existing file never replaced, and a failed or interrupted export leaves no copy.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 #include <regex>
 #include <sstream>
 
 #include "tests/camcaptions/caption_check.h"
 #include "tests/camcaptions/recordings.h"
+#include "tests/support/program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmpfs.h"
 #include "tests/vfw/avi_check.h"
@@ -265,6 +270,107 @@ TEST_F(CamexportTest, AFullDiskEndsTheExportAndRemovesTheCopy)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.rfind("camexport: " + out + ": cannot write: No space left on device", 0), 0u) << r.err;
     EXPECT_EQ(r.out, "");
+}
+
+// One signal's action in this process, and so in the programs it starts (posix_spawn keeps an
+// ignored one ignored), for one scope.
+class SignalAction {
+public:
+    SignalAction(int signal, void (*handler)(int)) : m_signal(signal)
+    {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigaction(m_signal, &action, &m_was);
+    }
+    ~SignalAction() { sigaction(m_signal, &m_was, nullptr); }
+    SignalAction(const SignalAction&) = delete;
+    SignalAction& operator=(const SignalAction&) = delete;
+
+private:
+    int m_signal;
+    struct sigaction m_was {};
+};
+
+// Some 14 MB of uncompressed video: some 50 writes of the copy.
+std::string LargeRecording(const TempDir& dir)
+{
+    LongRecording recording;
+    recording.width = 320;
+    recording.height = 240;
+    recording.frames = 60;
+    const std::string avi = dir.File("large.avi");
+    EXPECT_EQ(RecordLong(avi, recording).acknowledged, 60);
+    return avi;
+}
+
+// camexport with each write slowed by strace, so that a signal comes mid-way; `signal` is sent
+// once part of the copy is written. -D: the program is strace's parent, so the signal and its end
+// are the program's own. The leak checker cannot run under a tracer.
+void InterruptExport(testing_support::Program& exporting, const std::string& out, int signal)
+{
+    ASSERT_TRUE(exporting.Started());
+    const auto written = [&] {
+        struct stat st {};
+        return ::stat(out.c_str(), &st) == 0 && st.st_size > 0;
+    };
+    while (exporting.Running() && !written()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(exporting.Running()) << "the export ended before it could be interrupted";
+    ASSERT_EQ(kill(exporting.Pid(), signal), 0);
+    ASSERT_TRUE(exporting.WaitForEnd(std::chrono::minutes(2)));
+}
+
+testing_support::Command SlowedExport(const std::string& avi, const std::string& out)
+{
+    return {{"strace", "-D", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64", "-e", "inject=pwrite64:delay_enter=50000",
+             CAMEXPORT_BINARY, avi, out},
+            "",
+            std::nullopt,
+            testing_support::StandardOutput::kCaptured,
+            "",
+            {{"ASAN_OPTIONS", "detect_leaks=0"}}};
+}
+
+class CamexportInterruptedTest : public CamexportTest {
+protected:
+    void SetUp() override
+    {
+        if (avi_check::Run({"strace", "-qq", "-o", "/dev/null", "true"}).exitCode != 0)
+            GTEST_SKIP() << "strace cannot trace here";
+    }
+};
+
+// Ctrl-C, SIGTERM or SIGHUP while the copy is being written: the copy is removed, the recording
+// is as it was, the program ends by that signal (so a shell loop of exports stops), and a second
+// try makes the copy.
+TEST_F(CamexportInterruptedTest, AnInterruptedExportRemovesItsCopyAndEndsByTheSignal)
+{
+    const std::string avi = LargeRecording(dir);
+    const std::vector<unsigned char> before = testing_support::ReadAll(avi);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        const std::string out = dir.File(std::string(sigabbrev_np(signal)) + ".mkv");
+        const SignalAction defaultAction(signal, SIG_DFL);
+        testing_support::Program exporting(SlowedExport(avi, out));
+        InterruptExport(exporting, out, signal);
+        EXPECT_EQ(exporting.Signal(), signal) << "exit status " << exporting.ExitCode() << ": " << exporting.Err();
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(exporting.Err(), "camexport: " + out + ": interrupted by SIG" + sigabbrev_np(signal) +
+                                       "; the unfinished copy is removed\n");
+        EXPECT_EQ(testing_support::ReadAll(avi), before);
+        const ToolResult again = RunCamexport({avi, out});
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+    }
+}
+
+// Started by nohup, a hangup is not an interruption: the export goes on to a whole copy.
+TEST_F(CamexportInterruptedTest, AHangupIgnoredAtTheStartStaysIgnored)
+{
+    const std::string avi = LargeRecording(dir), out = dir.File("cam1.mkv");
+    const SignalAction ignored(SIGHUP, SIG_IGN);
+    testing_support::Program exporting(SlowedExport(avi, out));
+    InterruptExport(exporting, out, SIGHUP);
+    EXPECT_EQ(exporting.ExitCode(), 0) << exporting.Err();
+    EXPECT_EQ(VideoPackets(out), VideoPackets(avi));
 }
 
 // Started with its standard descriptors closed, the copy must not take one of their numbers:

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The bash completions of sealcheck, camcaptions and winmsg, loaded by bash-completion as a user's
+# The bash completions of sealcheck, camcaptions, camexport and winmsg, loaded by bash-completion as a user's
 # shell loads them, against the built tools: options as each tool's --help names them (an
 # option added to the help is completed with no change to the completion), files, winmsg's
 # commands and message names.
@@ -58,6 +58,11 @@ expect "- B.AVI a.avi clips notes.txt" sealcheck --files-from ""
 expect "B.AVI a.avi clips notes.txt" sealcheck --seal ""
 includes "--json --srt --vtt" camcaptions --
 expect "B.AVI a.avi clips" camcaptions ""
+includes "--help --version" camexport --
+expect "B.AVI a.avi clips" camexport ""
+expect "clips" camexport a.avi ""
+expect "" camexport a.avi a.mkv ""
+expect "B.AVI a.avi clips" camexport -- ""
 expect "--help --timeout --version find post send userdata" winmsg ""
 expect "WM_CAM_CLOSE WM_CAM_OPEN WM_CAM_WRITE" winmsg send Camrelay WM_CAM_
 expect "WM_CLOSE" winmsg --timeout 100 post "    Quorin Tamblex" WM_CLO

@@ -12,7 +12,9 @@ for f in bin/Mesker bin/Camrelay bin/sealcheck bin/winmsg bin/camfeed bin/camcap
          share/mesker/launch-word share/applications/mesker.desktop share/applications/camrelay.desktop \
          share/man/man1/Mesker.1.gz share/man/man1/Camrelay.1.gz share/man/man1/sealcheck.1.gz share/man/man1/winmsg.1.gz \
          share/man/man1/camfeed.1.gz share/man/man1/mesker-open.1.gz share/man/man1/camcaptions.1.gz \
-         share/man/man1/camexport.1.gz; do
+         share/man/man1/camexport.1.gz share/bash-completion/completions/sealcheck \
+         share/bash-completion/completions/camcaptions share/bash-completion/completions/camexport \
+         share/bash-completion/completions/winmsg; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 

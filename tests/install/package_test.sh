@@ -77,7 +77,7 @@ contents "$main" >"$work/main.txt"; contents "$lib" >"$work/lib.txt"; contents "
 for program in $(grep '^/usr/bin/.' "$work/main.txt"); do
   grep -qx "/usr/share/man/man1/$(basename "$program").1.gz" "$work/main.txt" || fail "no manual page for $program"
 done
-for tool in sealcheck camcaptions winmsg; do
+for tool in sealcheck camcaptions camexport winmsg; do
   grep -qx "/usr/share/bash-completion/completions/$tool" "$work/main.txt" || fail "no bash completion for $tool"
 done
 grep -qx '/usr/include/camrelay/client.h' "$work/dev.txt" || fail "the header is not in the development package"

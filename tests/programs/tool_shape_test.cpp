@@ -19,6 +19,7 @@ struct Tool {
 };
 
 constexpr Tool kTools[] = {
+    {"sealcheck", SEALCHECK_BINARY},
     {"winmsg", WINMSG_BINARY},
     {"camfeed", CAMFEED_BINARY},
     {"camcaptions", CAMCAPTIONS_BINARY},

@@ -1,6 +1,7 @@
 // sealcheck's pieces that depend only on data: names in lines, JSON texts, times, options, lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <variant>
 
@@ -75,7 +76,7 @@ TEST_P(SealcheckOptionsTest, AcceptsOrNamesTheMistake)
 {
     const auto parsed = sealcheck::ParseSealcheckOptions(GetParam().args);
     if (GetParam().error.empty()) {
-        EXPECT_TRUE(std::holds_alternative<sealcheck::SealcheckOptions>(parsed));
+        EXPECT_FALSE(std::holds_alternative<sealcheck::UsageError>(parsed));
     } else {
         ASSERT_TRUE(std::holds_alternative<sealcheck::UsageError>(parsed));
         EXPECT_EQ(std::get<sealcheck::UsageError>(parsed).text, GetParam().error);
@@ -100,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"-rx", "a"}, "unknown option '-x'"}, UsageCase{{"-j", "4", "a"}, ""},
                       UsageCase{{"-rj0", "a"}, ""}, UsageCase{{"--jobs=16", "a"}, ""}, UsageCase{{"--jobs", "2", "a"}, ""},
                       UsageCase{{"a", "-j"}, kJobs}, UsageCase{{"-jx", "a"}, kJobs}, UsageCase{{"--jobs=", "a"}, kJobs},
-                      UsageCase{{"-j", "-1", "a"}, kJobs}, UsageCase{{"--jobs=1025", "a"}, kJobs}));
+                      UsageCase{{"-j", "-1", "a"}, kJobs}, UsageCase{{"--jobs=1025", "a"}, kJobs},
+                      UsageCase{{"--seal=yes", "a"}, "--seal takes no value"},
+                      UsageCase{{"--seal", "--sign-key=", "a"}, "--sign-key needs a FILE"},
+                      UsageCase{{"--seal", "--sign-agent=", "a"}, "--sign-agent= needs a fingerprint or a comment"},
+                      UsageCase{{"--allowed-signers", "x", "--allowed-signers=y", "a"}, "--allowed-signers given twice"}));
 
 TEST(SealcheckOptionsTest, ReadsWhatItWasGiven)
 {
@@ -116,6 +121,13 @@ TEST(SealcheckOptionsTest, ReadsWhatItWasGiven)
     const auto jobs = sealcheck::ParseSealcheckOptions({"-qj", "12", "a"});
     EXPECT_EQ(std::get<sealcheck::SealcheckOptions>(jobs).jobs, 12u);
     EXPECT_EQ(std::get<sealcheck::SealcheckOptions>(jobs).files, std::vector<std::string>{"a"});
+    const auto agent = std::get<sealcheck::SealcheckOptions>(
+        sealcheck::ParseSealcheckOptions({"--seal", "--sign-agent=SHA256:abc", "--jobs", "0", "a"}));
+    EXPECT_TRUE(agent.signAgent);
+    EXPECT_EQ(agent.signAgentKey, "SHA256:abc");
+    EXPECT_EQ(agent.jobs, 0u);
+    EXPECT_EQ(std::get<cli::Answer>(sealcheck::ParseSealcheckOptions({"a", "-h", "--bogus"})), cli::Answer::kHelp);
+    EXPECT_EQ(std::get<cli::Answer>(sealcheck::ParseSealcheckOptions({"--version"})), cli::Answer::kVersion);
 }
 
 struct ListCase {
@@ -130,8 +142,35 @@ TEST_P(PathListTest, SplitsAndLeavesOutEmptyEntries)
 {
     std::istringstream in(GetParam().text);
     std::vector<std::string> paths;
-    EXPECT_TRUE(sealcheck::ReadPathList(in, GetParam().separator, paths));
+    EXPECT_EQ(sealcheck::ReadPathList(in, GetParam().separator, paths).end, sealcheck::ListReading::End::kWhole);
     EXPECT_EQ(paths, GetParam().paths);
+}
+
+// An entry may be as long as the longest path, ended by its separator or by the list's end; one
+// byte more stops the reading at that entry, counted with the empty ones.
+TEST(PathListBoundTest, AnEntryLongerThanAnyPathStopsTheReading)
+{
+    using End = sealcheck::ListReading::End;
+    const std::string longest(sealcheck::kLongestListEntry, 'p'), longer = longest + "p";
+    struct Case {
+        std::string text;
+        End end;
+        size_t entry;
+        size_t paths;
+    };
+    for (const Case& c : {Case{longest + "\nb", End::kWhole, 0, 2}, Case{"a\n" + longest, End::kWhole, 0, 2},
+                          Case{longer, End::kEntryTooLong, 1, 0}, Case{"a\n\n" + longer + "\nb\n", End::kEntryTooLong, 3, 1}}) {
+        SCOPED_TRACE(c.text.size());
+        std::istringstream in(c.text);
+        std::vector<std::string> paths;
+        const sealcheck::ListReading read = sealcheck::ReadPathList(in, '\n', paths);
+        EXPECT_EQ(read.end, c.end);
+        EXPECT_EQ(read.entry, c.entry);
+        EXPECT_EQ(paths.size(), c.paths);
+        if (c.end == End::kWhole) {
+            EXPECT_NE(std::find(paths.begin(), paths.end(), longest), paths.end());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -262,6 +262,62 @@ TEST_F(SealcheckProgramTest, FilesFromStandardInputAndAListTakeNamesAsTheyAre)
     EXPECT_EQ(noList.err, "sealcheck: cannot read the list " + dir.File("nolist.txt") + ": No such file or directory\n");
 }
 
+// A bash script with sealcheck as $0 and `args` as $1 on.
+testing_support::ProgramResult WithSealcheck(const std::string& script, const std::vector<std::string>& args = {})
+{
+    testing_support::Command command;
+    command.argv = {"bash", "-c", script, SEALCHECK_PATH};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    return testing_support::RunProgram(command);
+}
+
+// A list entry is a path, which Linux takes up to 4095 bytes long: a longer one is refused with
+// the list named, whichever the separator, and an endless line is not read to its end.
+TEST_F(SealcheckProgramTest, AListEntryLongerThanAnyPathRefusesTheList)
+{
+    // Folders that need not exist: the entry names a missing file, which is one ERROR line.
+    const auto entryOf = [&](size_t length) {
+        std::string entry = D() + "/";
+        while (entry.size() < length) entry += "folder/";
+        entry.resize(length);
+        return entry;
+    };
+    for (const bool nul : {false, true}) {
+        SCOPED_TRACE(nul ? "-0" : "lines");
+        const char end = nul ? '\0' : '\n';
+        std::vector<std::string> args{"--files-from", "-"};
+        if (nul) args.push_back("-0");
+        const std::string longest = entryOf(4095);
+        const auto taken = RunSealcheck(args, Make("a.avi", 100) + end + longest + end);
+        EXPECT_EQ(taken.status, 2) << taken.err;
+        EXPECT_EQ(taken.out, "NONE\t" + dir.File("a.avi") + "\nERROR\t" + longest + "\n");
+        const auto refused = RunSealcheck(args, dir.File("a.avi") + end + entryOf(4096) + end);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, "sealcheck: cannot read the list on standard input: entry 2 is longer than a path "
+                               "can be (4095 bytes)\n");
+    }
+    // 64 MiB with no line feed through a pipe, and a list named as a file: sealcheck stops early,
+    // so the writer before it is cut off.
+    const std::string endless =
+        WithSealcheck("head -c 67108864 /dev/zero | tr '\\0' a | \"$0\" --files-from - 2>&1; echo \"${PIPESTATUS[*]}\"").out;
+    EXPECT_EQ(endless, "sealcheck: cannot read the list on standard input: entry 1 is longer than a path can be (4095 "
+                       "bytes)\n141 141 2\n");
+    const std::string listFile = dir.File("list");
+    testing_support::WriteAll(listFile, std::vector<unsigned char>(5000, 'a'));
+    const auto named = RunSealcheck({"--files-from", listFile});
+    EXPECT_EQ(named.err, "sealcheck: cannot read the list " + listFile + ": entry 1 is longer than a path can be (4095 bytes)\n");
+}
+
+// The list may be a pipe, as `--files-from <(find ...)` makes it.
+TEST_F(SealcheckProgramTest, AListIsReadFromAPipe)
+{
+    const std::string a = Make("a.avi", 100), b = Make("b.avi", 100);
+    const auto r = WithSealcheck("exec \"$0\" --files-from <(printf '%s\\n' \"$1\" \"$2\")", {a, b});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out, "NONE\t" + a + "\nNONE\t" + b + "\n");
+}
+
 TEST_F(SealcheckProgramTest, ResultsThatCannotBeWrittenAreAFailure)
 {
     const std::string a = Make("a.avi", 100);

@@ -135,11 +135,12 @@ auto Plain(Call call, int fd, Run run, int command = 0) -> decltype(run())
     return run();
 }
 
-int Fcntl(const char* name, int fd, int command, va_list ap)
+using FcntlCall = int (*)(int, int, ...);
+
+int Fcntl(FcntlCall real, int fd, int command, va_list ap)
 {
     // Every command's argument is one word, as the C library itself reads it.
     void* argument = va_arg(ap, void*);
-    static auto real = Real<int (*)(int, int, ...)>(name);
     return Plain(Call::kFcntl, fd, [&] { return real(fd, command, argument); }, command);
 }
 
@@ -300,7 +301,8 @@ int fcntl(int fd, int command, ...)
 {
     va_list ap;
     va_start(ap, command);
-    const int rc = interposer::Fcntl("fcntl", fd, command, ap);
+    static auto real = interposer::Real<interposer::FcntlCall>("fcntl");
+    const int rc = interposer::Fcntl(real, fd, command, ap);
     va_end(ap);
     return rc;
 }
@@ -309,7 +311,8 @@ int fcntl64(int fd, int command, ...)
 {
     va_list ap;
     va_start(ap, command);
-    const int rc = interposer::Fcntl("fcntl64", fd, command, ap);
+    static auto real = interposer::Real<interposer::FcntlCall>("fcntl64");
+    const int rc = interposer::Fcntl(real, fd, command, ap);
     va_end(ap);
     return rc;
 }

@@ -14,6 +14,7 @@ extern "C" {
 #include "tools/camcaptions/cue_lines.h"
 #include "tools/camcaptions/cues.h"
 #include "tools/camexport/export_error.h"
+#include "tools/camexport/interruption.h"
 #include "tools/camexport/matroska_output.h"
 #include "tools/camexport/recording_input.h"
 
@@ -84,6 +85,18 @@ private:
     uint64_t m_written = 0;
 };
 
+// An export interrupted by a signal gives its copy up, which would otherwise play in part and
+// look like a whole one.
+void StopWhenInterrupted(MatroskaOutput& out, const std::string& outPath)
+{
+    const int signal = Interruption();
+    if (signal == 0) return;
+    const std::string why = "interrupted by SIG" + std::string(sigabbrev_np(signal));
+    if (const int error = out.Discard(); error != 0)
+        throw ExportError(outPath, why + "; the unfinished copy cannot be removed", error);
+    throw ExportError(outPath, why + "; the unfinished copy is removed");
+}
+
 AVCodecParameters SubtitleParameters()
 {
     AVCodecParameters p{};
@@ -103,6 +116,8 @@ ExportSummary ExportRecording(camcaptions::ReadOnlyFile& recording, const std::s
     RecordingInput input(recording);
     const AVStream* video = input.Video();
 
+    // Nothing is written before this; from here on a signal ends the export between packets.
+    NoteInterruptions();
     MatroskaOutput out(outPath);
     const int videoOut = out.AddStream(*video->codecpar);
     std::optional<CueFeed> cues;
@@ -121,12 +136,15 @@ ExportSummary ExportRecording(camcaptions::ReadOnlyFile& recording, const std::s
         p->stream_index = videoOut;
         out.Write(p, video->time_base.num, video->time_base.den);
         ++summary.frames;
+        StopWhenInterrupted(out, outPath);
     }
     if (cues) {
         cues->WriteUntil(out, std::nullopt);
         summary.cues = cues->Written();
     }
     out.Finish();
+    StopWhenInterrupted(out, outPath);
+    out.Keep();
     return summary;
 }
 

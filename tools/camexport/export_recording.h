@@ -16,7 +16,8 @@ struct ExportSummary {
 };
 
 // Throws ExportError, or camcaptions::ReadError for a file that is no readable recording; the
-// output is then not left behind.
+// output is then not left behind. SIGINT, SIGTERM and SIGHUP are noted from the moment the output
+// is made (interruption.h): one noted before the copy is whole throws ExportError.
 ExportSummary ExportRecording(camcaptions::ReadOnlyFile& recording, const std::string& outPath);
 
 }  // namespace camexport

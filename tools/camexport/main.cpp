@@ -4,13 +4,17 @@
 
 #include "platform/win32/standard_descriptors.h"
 #include "tools/camexport/camexport_command.h"
+#include "tools/camexport/interruption.h"
 #include "tools/common/options.h"
 
 int main(int argc, char** argv)
 {
     if (!win32::MakeStandardDescriptorsValid()) return camexport::kExitFailed;
     const auto parsed = camexport::ParseCommand(cli::ArgumentsOf(argc, argv));
-    if (const auto* command = std::get_if<camexport::Command>(&parsed))
-        return camexport::RunCommand(*command, stdout, stderr);
+    if (const auto* command = std::get_if<camexport::Command>(&parsed)) {
+        const int status = camexport::RunCommand(*command, stdout, stderr);
+        camexport::EndByInterruption();
+        return status;
+    }
     return cli::Answered(camexport::kTool, parsed, stdout, stderr);
 }

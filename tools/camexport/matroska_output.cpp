@@ -83,16 +83,23 @@ MatroskaOutput::MatroskaOutput(const std::string& path) : m_path(path)
 
 MatroskaOutput::~MatroskaOutput()
 {
-    if (!m_finished) RemoveOwnFile();
+    if (!m_settled) RemoveOwnFile();
+}
+
+int MatroskaOutput::Discard()
+{
+    m_settled = true;
+    return RemoveOwnFile();
 }
 
 // Only the file this export made: the name may have been given to another file meanwhile.
-void MatroskaOutput::RemoveOwnFile()
+int MatroskaOutput::RemoveOwnFile()
 {
     struct stat own {}, named {};
-    if (m_fd.Valid() && ::fstat(m_fd.Get(), &own) == 0 && ::lstat(m_path.c_str(), &named) == 0 &&
-        own.st_dev == named.st_dev && own.st_ino == named.st_ino)
-        ::unlink(m_path.c_str());
+    if (!m_fd.Valid() || ::fstat(m_fd.Get(), &own) != 0) return m_fd.Valid() ? errno : EBADF;
+    if (::lstat(m_path.c_str(), &named) != 0) return errno == ENOENT ? 0 : errno;
+    if (own.st_dev != named.st_dev || own.st_ino != named.st_ino) return 0;
+    return ::unlink(m_path.c_str()) == 0 ? 0 : errno;
 }
 
 void MatroskaOutput::Check(int result, const char* what)
@@ -137,8 +144,13 @@ void MatroskaOutput::Finish()
     if (::fsync(m_fd.Get()) != 0) throw ExportError(m_path, "cannot make durable", errno);
     if (!m_folder.Valid() || ::fsync(m_folder.Get()) != 0)
         throw ExportError(FolderOf(m_path), "cannot make the new entry durable", m_folder.Valid() ? errno : EACCES);
+}
+
+// Open until here, so a copy given up after Finish is still known by its inode.
+void MatroskaOutput::Keep()
+{
     if (::close(m_fd.Release()) != 0) throw ExportError(m_path, "cannot close", errno);
-    m_finished = true;
+    m_settled = true;
 }
 
 }  // namespace camexport

@@ -45,3 +45,19 @@ int Print(const Tool& tool, const Reply& reply, std::FILE* out, std::FILE* err)
 }
 
 }  // namespace cli
+
+namespace cli {
+
+int Print(const Tool& tool, const Reply& reply, std::ostream& out, std::ostream& err)
+{
+    errno = 0;
+    out << reply.out << std::flush;
+    if (!out) {
+        err << OutputErrorText(tool.name, errno ? errno : EIO);
+        return tool.usageStatus;
+    }
+    err << reply.err;
+    return reply.status;
+}
+
+}  // namespace cli

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdio>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "tools/common/options.h"
@@ -38,14 +40,16 @@ Reply ReplyTo(const Tool& tool, const UsageError& error);
 // Prints the reply to `out` and `err`; a reply that cannot be written is a failure, reported on
 // `err`. Returns the exit status.
 int Print(const Tool& tool, const Reply& reply, std::FILE* out, std::FILE* err);
+int Print(const Tool& tool, const Reply& reply, std::ostream& out, std::ostream& err);
 
-// For a parse that holds no command of the tool: prints its answer or usage error and returns
-// the exit status.
-template <class Command>
-int Answered(const Tool& tool, const Parsed<Command>& parsed, std::FILE* out, std::FILE* err)
+// For a parse that holds no command of the tool: prints its answer or usage error (to FILE*s or
+// streams) and returns the exit status.
+template <class Command, class Out, class Err>
+int Answered(const Tool& tool, const Parsed<Command>& parsed, Out&& out, Err&& err)
 {
-    if (const Answer* answer = std::get_if<Answer>(&parsed)) return Print(tool, ReplyTo(tool, *answer), out, err);
-    return Print(tool, ReplyTo(tool, std::get<UsageError>(parsed)), out, err);
+    if (const Answer* answer = std::get_if<Answer>(&parsed))
+        return Print(tool, ReplyTo(tool, *answer), std::forward<Out>(out), std::forward<Err>(err));
+    return Print(tool, ReplyTo(tool, std::get<UsageError>(parsed)), std::forward<Out>(out), std::forward<Err>(err));
 }
 
 }  // namespace cli

@@ -11,13 +11,13 @@
 namespace sealcheck {
 namespace {
 
-const char* WordOf(const seal::Finding& finding)
+Word SealWord(const seal::Finding& finding)
 {
-    if (finding.failure && finding.state != SEAL_BAD) return "ERROR";
+    if (finding.failure && finding.state != SEAL_BAD) return Word::kError;
     switch (finding.state) {
-    case SEAL_GOOD: return "GOOD";
-    case SEAL_BAD: return "BAD";
-    default: return "NONE";
+    case SEAL_GOOD: return Word::kGood;
+    case SEAL_BAD: return Word::kBad;
+    default: return Word::kNone;
     }
 }
 
@@ -27,19 +27,19 @@ using seal_signing::SignatureState;
 // then the signature's, then what the seal and the signature say together.
 void JoinSignature(Outcome& outcome, const seal_signing::SignatureFinding& signature, const SignatureCheck& check)
 {
-    outcome.signature = seal_signing::SignatureWord(signature.state);
-    if (outcome.word == "ERROR" || outcome.word == "BAD") return;
+    outcome.signature = signature.state;
+    if (outcome.word == Word::kError || outcome.word == Word::kBad) return;
     switch (signature.state) {
     case SignatureState::kGood:
-        if (outcome.word == "GOOD") outcome.signer = signature.principals;
+        if (outcome.word == Word::kGood) outcome.signer = signature.principals;
         return;
     case SignatureState::kUnsigned:
-        if (outcome.word == "GOOD") outcome.word = "UNSIGNED";
+        if (outcome.word == Word::kGood) outcome.word = Word::kUnsigned;
         if (check.required) outcome.error = outcome.path + " has no signature (" + outcome.path + ".sig), and one is required.";
         return;
     case SignatureState::kBadSignature:
     case SignatureState::kUnknownSigner:
-        outcome.word = outcome.signature;
+        outcome.word = WordOf(signature.state);
         outcome.error = signature.reason;
         return;
     }
@@ -48,7 +48,7 @@ void JoinSignature(Outcome& outcome, const seal_signing::SignatureFinding& signa
 Outcome CheckOne(const NamedFile& file, bool withSeal, const Work& work, size_t position, const std::atomic<size_t>& stopAt,
                  const SignatureCheck& signatures)
 {
-    if (!file.error.empty()) return {file.path, "ERROR", file.error, {}, {}, {}};
+    if (!file.error.empty()) return {file.path, Word::kError, file.error, {}, {}, {}};
     ToolReading reading(work, position, stopAt);
     seal::ReadOptions options;
     options.reading = &reading;
@@ -57,7 +57,7 @@ Outcome CheckOne(const NamedFile& file, bool withSeal, const Work& work, size_t 
     else checked.finding = seal::Check(file.path, options);
     const seal::Finding& finding = checked.finding;
     reading.Done(finding.length);
-    Outcome outcome{file.path, WordOf(finding), CheckReason(file.path, finding), {}, {}, {}};
+    Outcome outcome{file.path, SealWord(finding), CheckReason(file.path, finding), {}, {}, {}};
     if (withSeal && finding.hasRecord) outcome.seal = Outcome::Seal{finding.stamp, finding.crc};
     if (checked.signature) JoinSignature(outcome, *checked.signature, signatures);
     return outcome;
@@ -67,9 +67,16 @@ Outcome CheckOne(const NamedFile& file, bool withSeal, const Work& work, size_t 
 // a changed one does: nobody can tell it is the recording it claims to be.
 int StatusOf(const Outcome& outcome, bool ignoreUnsealed, const SignatureCheck& signatures)
 {
-    if (outcome.word == "ERROR") return 2;
-    if (outcome.word == "BAD" || outcome.word == "BAD SIGNATURE" || outcome.word == "UNKNOWN SIGNER") return 1;
-    if (outcome.word == "NONE" && !ignoreUnsealed) return 1;
+    switch (outcome.word) {
+    case Word::kError: return 2;
+    case Word::kBad:
+    case Word::kBadSignature:
+    case Word::kUnknownSigner: return 1;
+    case Word::kNone:
+        if (!ignoreUnsealed) return 1;
+        break;
+    default: break;
+    }
     if (signatures.required && outcome.signer.empty()) return 1;
     return 0;
 }

@@ -2,51 +2,41 @@
 
 #include <optional>
 
+#include "tools/common/option_values.h"
+
 namespace sealcheck {
 namespace {
 
-using Parsed = std::variant<SealcheckOptions, UsageError>;
+using Parsed = cli::Parsed<SealcheckOptions>;
 
-// One letter of a short option (bundled letters run together: -rq0).
-bool TakeLetter(char letter, SealcheckOptions& o)
-{
-    switch (letter) {
-    case 'r': o.recursive = true; return true;
-    case '0': o.nulSeparated = true; return true;
-    case 'q': o.form = OutputForm::kQuiet; return true;
-    case 'h': o.help = true; return true;
-    default: return false;
-    }
-}
+enum OptionId {
+    kSeal, kForce, kAnyFile, kIgnoreUnsealed, kJson, kRecursive, kNull, kQuiet, kStatus,
+    kFilesFrom, kJobs, kSignKey, kSignAgent, kAllowedSigners, kRequireSignature,
+};
 
-bool TakeLong(const std::string& arg, SealcheckOptions& o)
-{
-    if (arg == "--seal") o.seal = true;
-    else if (arg == "--force") o.force = true;
-    else if (arg == "--any-file") o.anyFile = true;
-    else if (arg == "--ignore-unsealed") o.ignoreUnsealed = true;
-    else if (arg == "--json") o.json = true;
-    else if (arg == "--recursive") o.recursive = true;
-    else if (arg == "--null") o.nulSeparated = true;
-    else if (arg == "--quiet") o.form = OutputForm::kQuiet;
-    else if (arg == "--status") o.form = OutputForm::kStatus;
-    else if (arg == "--sign-agent") o.signAgent = true;
-    else if (arg == "--require-signature") o.requireSignature = true;
-    else if (arg == "--help") o.help = true;
-    else if (arg == "--version") o.version = true;
-    else return false;
-    return true;
-}
+constexpr const char* kJobsNeeded = "how many files to work on at once (0: one per processor)";
 
-std::string Quoted(const std::string& arg)
-{
-    return "'" + arg + "'";
-}
+constexpr cli::Option kOptions[] = {
+    {"seal", 0, cli::Takes::kNothing, kSeal},
+    {"force", 0, cli::Takes::kNothing, kForce},
+    {"any-file", 0, cli::Takes::kNothing, kAnyFile},
+    {"ignore-unsealed", 0, cli::Takes::kNothing, kIgnoreUnsealed},
+    {"json", 0, cli::Takes::kNothing, kJson},
+    {"recursive", 'r', cli::Takes::kNothing, kRecursive},
+    {"null", '0', cli::Takes::kNothing, kNull},
+    {"quiet", 'q', cli::Takes::kNothing, kQuiet},
+    {"status", 0, cli::Takes::kNothing, kStatus},
+    {"files-from", 0, cli::Takes::kValue, kFilesFrom, "a FILE"},
+    {"jobs", 'j', cli::Takes::kValue, kJobs, kJobsNeeded},
+    {"sign-key", 0, cli::Takes::kValue, kSignKey, "a FILE"},
+    {"sign-agent", 0, cli::Takes::kOptionalValue, kSignAgent},
+    {"allowed-signers", 0, cli::Takes::kValue, kAllowedSigners, "a FILE"},
+    {"require-signature", 0, cli::Takes::kNothing, kRequireSignature},
+};
 
 // Rules between options, once all are read.
 Parsed Checked(SealcheckOptions o)
 {
-    if (o.help || o.version) return o;
     if (o.force && !o.seal) return UsageError{"--force works only with --seal"};
     if (o.anyFile && !o.seal) return UsageError{"--any-file works only with --seal"};
     if (o.ignoreUnsealed && o.seal) return UsageError{"--ignore-unsealed works only when checking"};
@@ -59,39 +49,62 @@ Parsed Checked(SealcheckOptions o)
     return o;
 }
 
-// The value of a long option `name` given as "--name=VALUE" or "--name VALUE"; false when
-// `args[i]` is not that option.
-bool LongValue(const std::vector<std::string>& args, size_t& i, const std::string& name, std::optional<std::string>& value)
-{
-    const std::string& arg = args[i];
-    if (arg.rfind(name + "=", 0) == 0) {
-        value = arg.substr(name.size() + 1);
-    } else if (arg == name) {
-        if (i + 1 < args.size()) value = args[++i];
-    } else {
-        return false;
-    }
-    return true;
-}
-
 // A long option's FILE, once.
-std::optional<UsageError> SetFile(const std::string& name, const std::optional<std::string>& value, std::string& field)
+std::optional<UsageError> SetFile(const cli::Given& option, std::string& field)
 {
-    if (!value || value->empty()) return UsageError{name + " needs a FILE"};
-    if (!field.empty()) return UsageError{name + " given twice"};
-    field = *value;
+    if (option.value->empty()) return UsageError{option.spelled + " needs a FILE"};
+    if (!field.empty()) return UsageError{option.spelled + " given twice"};
+    field = *option.value;
     return std::nullopt;
 }
 
-constexpr unsigned kMostJobs = 1024;
-constexpr const char* kJobsNeeded = "-j needs how many files to work on at once (0: one per processor)";
+constexpr long kMostJobs = 1024;
 
-std::optional<UsageError> SetJobs(const std::optional<std::string>& value, SealcheckOptions& o)
+std::optional<UsageError> SetJobs(const std::string& value, SealcheckOptions& o)
 {
-    if (!value || value->empty() || value->size() > 4 || value->find_first_not_of("0123456789") != std::string::npos ||
-        std::stoul(*value) > kMostJobs)
-        return UsageError{kJobsNeeded};
-    o.jobs = unsigned(std::stoul(*value));
+    const auto jobs = cli::WholeNumber(value, 0, kMostJobs);
+    if (!jobs) return UsageError{std::string("-j needs ") + kJobsNeeded};
+    o.jobs = unsigned(*jobs);
+    return std::nullopt;
+}
+
+std::optional<UsageError> TakeValue(const cli::Given& option, SealcheckOptions& o)
+{
+    switch (option.id) {
+    case kFilesFrom:
+        if (auto error = SetFile(option, o.fileList)) return error;
+        o.hasFileList = true;
+        return std::nullopt;
+    case kJobs:
+        return SetJobs(*option.value, o);
+    case kSignKey:
+        return SetFile(option, o.signKey);
+    case kAllowedSigners:
+        return SetFile(option, o.allowedSigners);
+    default:  // kSignAgent
+        o.signAgent = true;
+        if (!option.value) return std::nullopt;
+        if (option.value->empty()) return UsageError{"--sign-agent= needs a fingerprint or a comment"};
+        o.signAgentKey = *option.value;
+        return std::nullopt;
+    }
+}
+
+std::optional<UsageError> Take(const cli::Given& option, SealcheckOptions& o)
+{
+    switch (option.id) {
+    case kSeal: o.seal = true; break;
+    case kForce: o.force = true; break;
+    case kAnyFile: o.anyFile = true; break;
+    case kIgnoreUnsealed: o.ignoreUnsealed = true; break;
+    case kJson: o.json = true; break;
+    case kRecursive: o.recursive = true; break;
+    case kNull: o.nulSeparated = true; break;
+    case kQuiet: o.form = OutputForm::kQuiet; break;
+    case kStatus: o.form = OutputForm::kStatus; break;
+    case kRequireSignature: o.requireSignature = true; break;
+    default: return TakeValue(option, o);
+    }
     return std::nullopt;
 }
 
@@ -99,45 +112,13 @@ std::optional<UsageError> SetJobs(const std::optional<std::string>& value, Sealc
 
 Parsed ParseSealcheckOptions(const std::vector<std::string>& args)
 {
+    const auto parsed = cli::ParseArguments(args, kOptions);
+    const auto* line = std::get_if<cli::Arguments>(&parsed);
+    if (!line) return cli::NotArguments<SealcheckOptions>(parsed);
     SealcheckOptions o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        std::optional<std::string> value;
-        if (arg == "--") {
-            o.files.insert(o.files.end(), args.begin() + long(i) + 1, args.end());
-            break;
-        }
-        if (LongValue(args, i, "--files-from", value)) {
-            if (!value || value->empty()) return UsageError{"--files-from needs a FILE"};
-            if (o.hasFileList) return UsageError{"--files-from given twice"};
-            o.hasFileList = true;
-            o.fileList = *value;
-        } else if (LongValue(args, i, "--jobs", value)) {
-            if (auto error = SetJobs(value, o)) return *error;
-        } else if (LongValue(args, i, "--sign-key", value)) {
-            if (auto error = SetFile("--sign-key", value, o.signKey)) return *error;
-        } else if (LongValue(args, i, "--allowed-signers", value)) {
-            if (auto error = SetFile("--allowed-signers", value, o.allowedSigners)) return *error;
-        } else if (arg.rfind("--sign-agent=", 0) == 0) {
-            o.signAgent = true;
-            o.signAgentKey = arg.substr(std::string("--sign-agent=").size());
-            if (o.signAgentKey.empty()) return UsageError{"--sign-agent= needs a fingerprint or a comment"};
-        } else if (arg.rfind("--", 0) == 0) {
-            if (!TakeLong(arg, o)) return UsageError{"unknown option " + Quoted(arg)};
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            // Letters run together; -j takes the rest of them, or the next argument, as its value.
-            for (size_t at = 1; at < arg.size(); ++at) {
-                if (arg[at] == 'j') {
-                    value = at + 1 < arg.size() ? arg.substr(at + 1) : i + 1 < args.size() ? args[++i] : std::optional<std::string>{};
-                    if (auto error = SetJobs(value, o)) return *error;
-                    break;
-                }
-                if (!TakeLetter(arg[at], o)) return UsageError{"unknown option " + Quoted(std::string("-") + arg[at])};
-            }
-        } else {
-            o.files.push_back(arg);
-        }
-    }
+    for (const cli::Given& option : line->options)
+        if (auto error = Take(option, o)) return *error;
+    o.files = line->operands;
     return Checked(std::move(o));
 }
 
@@ -179,7 +160,7 @@ std::string SealcheckUsage()
            "                       or the one whose fingerprint (SHA256:...) or comment is KEY\n"
            "      --allowed-signers=FILE  check signatures against FILE (ssh-keygen's format)\n"
            "      --require-signature  a file without a GOOD signature exits 1 too\n"
-           "      --help           show this help\n"
+           "  -h, --help           show this help\n"
            "      --version        show the version\n"
            "\n"
            "FILE may hold * and ? in its last component (quote it; the program matches it,\n"
@@ -189,9 +170,5 @@ std::string SealcheckUsage()
            "each, with a closing warning when a file is not GOOD or SEALED.\n";
 }
 
-std::string SealcheckVersion()
-{
-    return "sealcheck (Quorin Tamblex) " SEALCHECK_VERSION "\n";
-}
 
 }  // namespace sealcheck

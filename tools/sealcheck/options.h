@@ -2,16 +2,15 @@
 #pragma once
 
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "tools/common/tool_shape.h"
 
 namespace sealcheck {
 
 enum class OutputForm { kLines, kQuiet, kStatus };
 
 struct SealcheckOptions {
-    bool help = false;
-    bool version = false;
     bool seal = false;
     bool force = false;
     bool anyFile = false;         // sealing: not only RIFF AVI files
@@ -33,14 +32,13 @@ struct SealcheckOptions {
     bool requireSignature = false;
 };
 
-struct UsageError {
-    std::string text;
-};
+using UsageError = cli::UsageError;
 
 // The arguments after the program's name.
-std::variant<SealcheckOptions, UsageError> ParseSealcheckOptions(const std::vector<std::string>& args);
+cli::Parsed<SealcheckOptions> ParseSealcheckOptions(const std::vector<std::string>& args);
 
 std::string SealcheckUsage();
-std::string SealcheckVersion();
+constexpr int kExitUsage = 2;
+inline constexpr cli::Tool kTool{"sealcheck", SealcheckUsage, kExitUsage};
 
 }  // namespace sealcheck

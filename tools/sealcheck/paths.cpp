@@ -131,12 +131,20 @@ std::vector<NamedFile> ExpandArgument(const std::string& arg, const ExpandRules&
     return found;
 }
 
-bool ReadPathList(std::istream& in, char separator, std::vector<std::string>& paths)
+ListReading ReadPathList(std::istream& in, char separator, std::vector<std::string>& paths)
 {
-    std::string entry;
-    while (std::getline(in, entry, separator))
-        if (!entry.empty()) paths.push_back(entry);
-    return in.eof() && !in.bad();
+    // getline stores at most size - 1 bytes and the closing zero byte, and fails without the
+    // separator when they do not reach it.
+    std::vector<char> entry(kLongestListEntry + 1);
+    for (size_t number = 1;; ++number) {
+        in.getline(entry.data(), std::streamsize(entry.size()), separator);
+        if (in.bad()) return {ListReading::End::kUnreadable, number};
+        if (in.fail() && !in.eof()) return {ListReading::End::kEntryTooLong, number};
+        // The count holds the separator when one was taken, which is so unless the list ended.
+        const size_t length = size_t(in.gcount()) - (in.eof() ? 0 : 1);
+        if (length > 0) paths.emplace_back(entry.data(), length);
+        if (in.eof()) return {};
+    }
 }
 
 }  // namespace sealcheck

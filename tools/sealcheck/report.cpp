@@ -27,17 +27,18 @@ Reporter::Reporter(const SealcheckOptions& options, std::ostream& out, std::ostr
 
 bool Reporter::Good(const Outcome& outcome) const
 {
-    if (m_options.seal) return outcome.word == "SEALED";
-    return outcome.word == "GOOD" || (m_options.ignoreUnsealed && outcome.word == "NONE");
+    if (m_options.seal) return outcome.word == Word::kSealed;
+    return outcome.word == Word::kGood || (m_options.ignoreUnsealed && outcome.word == Word::kNone);
 }
 
 std::string Reporter::Line(const Outcome& o) const
 {
-    if (!m_options.json) return TabLine(o.signer.empty() ? o.word : o.word + " (" + Printable(o.signer) + ")", o.path);
+    const std::string word = Text(o.word);
+    if (!m_options.json) return TabLine(o.signer.empty() ? word : word + " (" + Printable(o.signer) + ")", o.path);
     JsonObject json;
-    json.Add("path", o.path).Add(m_options.seal ? "result" : "state", o.word);
+    json.Add("path", o.path).Add(m_options.seal ? "result" : "state", word);
     if (o.seal) json.Add("sealed_at", IsoUtc(o.seal->stamp)).Add("crc", Hex8(o.seal->crc));
-    if (!o.signature.empty()) json.Add("signature", o.signature);
+    if (o.signature) json.Add("signature", Text(WordOf(*o.signature)));
     if (!o.signer.empty()) json.Add("signer", o.signer);
     if (!o.error.empty()) json.Add("error", o.error);
     return json.Line();
@@ -77,10 +78,10 @@ void Reporter::Summary()
     std::string parts;
     for (const auto& [word, n] : m_notGood) {
         count += n;
-        parts += (parts.empty() ? "" : ", ") + std::to_string(n) + " " + word;
+        parts += (parts.empty() ? "" : ", ") + std::to_string(n) + " " + Text(word);
     }
     m_err << "sealcheck: WARNING: " << count << " of " << m_total << (m_total == 1 ? " file" : " files") << (count == 1 ? " is" : " are")
-          << " not " << (m_options.seal ? "SEALED" : "GOOD") << ": " << parts << '\n';
+          << " not " << Text(m_options.seal ? Word::kSealed : Word::kGood) << ": " << parts << '\n';
 }
 
 bool Reporter::FinishOutput()

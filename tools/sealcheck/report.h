@@ -2,29 +2,16 @@
 // closing warning on standard error, as the output options ask.
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <cstddef>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/sealcheck/options.h"
+#include "tools/sealcheck/outcome.h"
 
 namespace sealcheck {
-
-// What became of one file: a state (checking) or a result (sealing).
-struct Outcome {
-    std::string path;
-    std::string word;   // NONE, GOOD, BAD, ERROR; SEALED, SKIPPED, ABORTED, FAILED
-    std::string error;  // why, for ERROR, ABORTED and FAILED
-    struct Seal {
-        uint32_t stamp = 0;
-        uint32_t crc = 0;
-    };
-    std::optional<Seal> seal;  // the trailer found, when checking
-    std::string signature;     // UNSIGNED, GOOD, BAD SIGNATURE, UNKNOWN SIGNER, when checked
-    std::string signer;        // the principals of a GOOD signature
-};
 
 class Progress;
 
@@ -53,7 +40,7 @@ private:
     std::ostream& m_err;
     int m_writeErrno = 0;
     size_t m_total = 0;
-    std::vector<std::pair<std::string, size_t>> m_notGood;  // word and count, in order first met
+    std::vector<std::pair<Word, size_t>> m_notGood;  // word and count, in order first met
 };
 
 }  // namespace sealcheck

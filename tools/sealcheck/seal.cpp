@@ -33,7 +33,7 @@ public:
     Outcome SealOne(size_t position)
     {
         const NamedFile& file = m_files[position];
-        if (!file.error.empty()) return {file.path, "FAILED", file.error, {}, {}, {}};
+        if (!file.error.empty()) return {file.path, Word::kFailed, file.error, {}, {}, {}};
         if (position >= m_stopAt.load()) return Stopped(file.path);
         ToolReading reading(m_work, position, m_stopAt);
         seal::SealOptions options;
@@ -44,8 +44,8 @@ public:
         const seal::SealOutcome& sealed = signed_.outcome;
         reading.Done(sealed.length);
         switch (sealed.result) {
-        case seal::SealResult::kSealed: return {file.path, "SEALED", "", {}, {}, {}};
-        case seal::SealResult::kAlreadySealed: return {file.path, "SKIPPED", "", {}, {}, {}};
+        case seal::SealResult::kSealed: return {file.path, Word::kSealed, "", {}, {}, {}};
+        case seal::SealResult::kAlreadySealed: return {file.path, Word::kSkipped, "", {}, {}, {}};
         case seal::SealResult::kStopped: return Stopped(file.path);
         case seal::SealResult::kFailed: break;
         }
@@ -54,16 +54,16 @@ public:
                 m_unsignedStop = true;
                 StopFrom(m_stopAt, position + 1);
             }
-            return {file.path, "FAILED", ReasonAbout(file.path, seal_signing::NotSignedText(file.path, signed_.signError)), {}, {}, {}};
+            return {file.path, Word::kFailed, ReasonAbout(file.path, seal_signing::NotSignedText(file.path, signed_.signError)), {}, {}, {}};
         }
         if (sealed.failure.step == seal::Step::kWriteTrailer) StopFrom(m_stopAt, position + 1);
-        return {file.path, "FAILED", SealReason(file.path, sealed), {}, {}, {}};
+        return {file.path, Word::kFailed, SealReason(file.path, sealed), {}, {}, {}};
     }
 
 private:
     Outcome Stopped(const std::string& path) const
     {
-        return {path, "ABORTED", path + (m_unsignedStop ? kStoppedUnsignedReason : kStoppedReason), {}, {}, {}};
+        return {path, Word::kAborted, path + (m_unsignedStop ? kStoppedUnsignedReason : kStoppedReason), {}, {}, {}};
     }
 
     const std::vector<NamedFile>& m_files;
@@ -90,7 +90,7 @@ int SealNamedFiles(const std::vector<NamedFile>& files, bool force, bool anyFile
     RunInOrder(
         TurnsOf(paths), files.size(), work.jobs, [&](size_t i) { return sealing.SealOne(i); },
         [&](const Outcome& outcome) {
-            failed = failed || outcome.word == "FAILED" || outcome.word == "ABORTED";
+            failed = failed || outcome.word == Word::kFailed || outcome.word == Word::kAborted;
             return written = reporter.Report(outcome);
         },
         &helpers, work.helpers);

@@ -23,7 +23,6 @@
 namespace sealcheck {
 namespace {
 
-constexpr int kExitUsage = 2;
 // Reads of 1 MiB: larger ones read no faster from the page cache (seal_bench measures it), smaller
 // ones cost more system calls.
 constexpr size_t kBlockSize = size_t(1) << 20;
@@ -72,23 +71,26 @@ bool CollectFiles(const SealcheckOptions& o, std::istream& in, std::ostream& err
 
     std::vector<std::string> listed;
     const char separator = o.nulSeparated ? '\0' : '\n';
-    bool read = false;
+    const std::string listName = o.fileList == "-" ? std::string("on standard input") : o.fileList;
+    ListReading read{ListReading::End::kUnreadable};
     errno = 0;
     if (o.fileList == "-") {
         read = ReadPathList(in, separator, listed);
-    } else {
-        std::ifstream list(o.fileList, std::ios::binary);
-        read = list.is_open() && ReadPathList(list, separator, listed);
+    } else if (std::ifstream list(o.fileList, std::ios::binary); list.is_open()) {
+        read = ReadPathList(list, separator, listed);
     }
-    if (!read) {
+    if (read.end == ListReading::End::kEntryTooLong) {
+        err << "sealcheck: cannot read the list " << listName << ": entry " << read.entry
+            << " is longer than a path can be (" << kLongestListEntry << " bytes)\n";
+        return false;
+    }
+    if (read.end != ListReading::End::kWhole) {
         err << "sealcheck: cannot read the list " << o.fileList << ": " << std::strerror(errno ? errno : EIO) << '\n';
         return false;
     }
     // A list that names nothing (a find that failed, a mistyped folder) is not passed over in
     // silence, as an empty folder under -r is not.
-    if (listed.empty())
-        files.push_back({o.fileList, "no file is named in the list " +
-                                         (o.fileList == "-" ? std::string("on standard input") : o.fileList)});
+    if (listed.empty()) files.push_back({o.fileList, "no file is named in the list " + listName});
     for (const std::string& path : listed) {
         auto named = ExpandArgument(path, {o.recursive, true});
         files.insert(files.end(), named.begin(), named.end());
@@ -133,20 +135,10 @@ bool LoadSigners(const SealcheckOptions& o, std::ostream& err, seal_signature::L
 int SealcheckMain(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
                   bool errIsTerminal)
 {
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> args = cli::ArgumentsOf(argc, argv);
     const auto parsed = ParseSealcheckOptions(args);
-    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-        err << "sealcheck: " << usage->text << "\nTry 'sealcheck --help'.\n";
-        return kExitUsage;
-    }
+    if (!std::holds_alternative<SealcheckOptions>(parsed)) return cli::Answered(kTool, parsed, out, err);
     const SealcheckOptions& o = std::get<SealcheckOptions>(parsed);
-    if (o.help || o.version) {
-        errno = 0;
-        out << (o.help ? SealcheckUsage() : SealcheckVersion()) << std::flush;
-        if (out) return 0;
-        err << "sealcheck: cannot write the results to standard output: " << std::strerror(errno ? errno : EIO) << '\n';
-        return kExitUsage;
-    }
     std::vector<NamedFile> files;
     if (!CollectFiles(o, in, err, files)) return kExitUsage;
     // Who signs, and who may have signed, is settled before any file is looked at.
