@@ -127,7 +127,8 @@ TEST_F(CamrelayDurabilityTest, ASyncThatFailedIsReportedOnTheCamerasNextRequestO
     Open(0);
     int acknowledged = 0, frame = 0;
     bool reported = false;
-    // A sync is due after a second of recording, or of the clock.
+    // The file's first sync of data is due an eighth of the durability promise after its
+    // first write; frames are acknowledged until then, however slow the machine.
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (!reported && Clock::now() < deadline) {
         const std::optional<int32_t> result = Frame(0, frame++);
@@ -137,7 +138,7 @@ TEST_F(CamrelayDurabilityTest, ASyncThatFailedIsReportedOnTheCamerasNextRequestO
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(reported) << "no request reported the failed sync";
-    EXPECT_GE(acknowledged, 10);
+    EXPECT_GT(acknowledged, 0) << "the failure was reported before any sync was due";
     EXPECT_EQ(Count(Boxes(), kIoErrorBox), 1u) << Boxes();
     for (int n = 0; n < 3; ++n, ++acknowledged) ASSERT_GT(Frame(0, frame++).value_or(0), 0);  // it records on
     ASSERT_TRUE(program->Send(WM_CAM_CLOSE, 0));
