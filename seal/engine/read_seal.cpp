@@ -53,7 +53,7 @@ void VerifyRecord(int fd, const std::string& path, const TrailerAtEnd& found, co
     if (found.record.dwCrc == ~crc.m_dwCrc) finding.state = SEAL_GOOD;
 }
 
-Finding Inspect(const std::string& path, Look look, const ReadOptions& options)
+Finding ReadSeal(const std::string& path, Look look, const ReadOptions& options)
 {
     Finding finding;
     win32::OpenedFile opened = OpenForReading(path);
@@ -101,17 +101,17 @@ Finding Probe(const std::string& path, DWORD magic)
 {
     ReadOptions options;
     options.magic = magic;
-    return Inspect(path, Look::kFooter, options);
+    return ReadSeal(path, Look::kFooter, options);
 }
 
 Finding Verify(const std::string& path, const ReadOptions& options)
 {
-    return Inspect(path, Look::kRecord, options);
+    return ReadSeal(path, Look::kRecord, options);
 }
 
 Finding Check(const std::string& path, const ReadOptions& options)
 {
-    return Inspect(path, Look::kBoth, options);
+    return ReadSeal(path, Look::kBoth, options);
 }
 
 }  // namespace seal
