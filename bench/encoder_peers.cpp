@@ -23,29 +23,15 @@ extern "C" {
 #include <libyuv/convert.h>
 
 #include "bench/camera_scene.h"
+#include "bench/export_bench_common.h"
 
 namespace bench {
 namespace {
 
-constexpr int kCameras = 32;
 // Camrelay's settings: quality 8500 is quantiser 5, a key frame every 20 frames, no B-frames,
 // none added at scene changes, one thread.
 constexpr int kQuantiser = 5;
 constexpr int kKeyFrameEvery = 20;
-constexpr auto kPeriod = std::chrono::milliseconds(100);  // 10 frames per second
-
-[[noreturn]] void Fail(const std::string& why)
-{
-    std::fprintf(stderr, "export_bench: %s\n", why.c_str());
-    std::exit(1);
-}
-
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 struct Encoder {
     AVCodecContext* codec = nullptr;
@@ -150,29 +136,8 @@ double Finish(const Stream& s)
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-}  // namespace
-
-double LimitCpuPerFrameUs(int framesPerCamera)
-{
-    std::vector<std::unique_ptr<Encoder>> encoders;
-    std::vector<CameraScene> scenes;
-    for (int cam = 0; cam < kCameras; ++cam) {
-        encoders.push_back(OpenEncoder());
-        scenes.emplace_back(cam);
-    }
-    std::vector<uint8_t> image(CameraScene::kImageBytes);
-    double cpu = 0;
-    for (int n = 0; n < framesPerCamera; ++n)
-        for (int cam = 0; cam < kCameras; ++cam) {
-            scenes[size_t(cam)].BottomUp(n, image.data());
-            const double cpu0 = ThreadCpuSeconds();
-            Encode(*encoders[size_t(cam)], image.data(), n);
-            cpu += ThreadCpuSeconds() - cpu0;
-        }
-    return cpu / (double(framesPerCamera) * kCameras) * 1e6;
-}
-
-double PacedLimitCpuPerFrameUs(int framesPerCamera)
+// 32 encoders on their cameras' frames in turn, each frame at its camera's tick when `paced`.
+double EncodersCpuPerFrameUs(int framesPerCamera, bool paced)
 {
     std::vector<std::unique_ptr<Encoder>> encoders;
     std::vector<CameraScene> scenes;
@@ -186,12 +151,24 @@ double PacedLimitCpuPerFrameUs(int framesPerCamera)
     for (int n = 0; n < framesPerCamera; ++n)
         for (int cam = 0; cam < kCameras; ++cam) {
             scenes[size_t(cam)].BottomUp(n, image.data());
-            std::this_thread::sleep_until(start + kPeriod * n + kPeriod * cam / kCameras);
+            if (paced) std::this_thread::sleep_until(start + kPeriod * n + kPeriod * cam / kCameras);
             const double cpu0 = ThreadCpuSeconds();
             Encode(*encoders[size_t(cam)], image.data(), n);
             cpu += ThreadCpuSeconds() - cpu0;
         }
     return cpu / (double(framesPerCamera) * kCameras) * 1e6;
+}
+
+}  // namespace
+
+double LimitCpuPerFrameUs(int framesPerCamera)
+{
+    return EncodersCpuPerFrameUs(framesPerCamera, false);
+}
+
+double PacedLimitCpuPerFrameUs(int framesPerCamera)
+{
+    return EncodersCpuPerFrameUs(framesPerCamera, true);
 }
 
 FfmpegFigures RunFfmpegStreams(int framesPerCamera, const std::string& folder)

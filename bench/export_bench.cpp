@@ -33,20 +33,17 @@
 
 #include "bench/bench_stats.h"
 #include "bench/encoder_peers.h"
+#include "bench/export_bench_common.h"
 #include "bench/paced_cameras.h"
 
 namespace {
+
+using bench::Fail;
 
 constexpr long kTmpfsMagic = 0x01021994;
 constexpr double kCpuGoal = 1.10;           // Camrelay's CPU per frame against the limit's
 constexpr double kClientGoalUs = 20;         // the client library beyond writing the bytes once
 constexpr double kSpreadP99GoalMs = 5, kMaxGoalMs = 50;
-
-[[noreturn]] void Fail(const std::string& why)
-{
-    std::fprintf(stderr, "export_bench: %s\n", why.c_str());
-    std::exit(1);
-}
 
 bool IsTmpfs(const std::string& folder)
 {
@@ -269,29 +266,23 @@ int main(int argc, char** argv)
         });
         // The limit paced as the cameras, beside the exchange file's own work paced as the
         // controllers: each loads the machine as the other does in a paced run of Camrelay.
-        const auto limitBesideFloor = [&](const std::string& station, bench::ExchangeFloor& floor) {
+        const auto limitBesideFloor = [&](const std::string& station, const char* where, double& paced,
+                                          std::vector<double>& pacedOf, std::vector<double>& writeOnce,
+                                          std::vector<double>& serve) {
             auto beside = std::async(std::launch::async, [&] { return bench::PacedExchangeFloor(station, o.seconds); });
-            const double paced = bench::PacedLimitCpuPerFrameUs(framesPerCamera);
-            floor = beside.get();
-            return paced;
+            paced = bench::PacedLimitCpuPerFrameUs(framesPerCamera);
+            const bench::ExchangeFloor floor = beside.get();
+            pacedOf.push_back(paced);
+            writeOnce.push_back(floor.writeOnceUs);
+            serve.push_back(floor.serveUs);
+            std::fprintf(stderr, "round %d limit paced %.0f us/frame; beside it, station on %s: write once %.0f us, "
+                         "serve %.0f us\n", round, paced, where, floor.writeOnceUs, floor.serveUs);
         };
         steps.push_back([&] {
-            bench::ExchangeFloor disk;
-            pacedLimit = limitBesideFloor(diskStation, disk);
-            r.pacedLimit.push_back(pacedLimit);
-            r.writeOnceDisk.push_back(disk.writeOnceUs);
-            r.serveDisk.push_back(disk.serveUs);
-            std::fprintf(stderr, "round %d limit paced %.0f us/frame; beside it, station on disk: write once %.0f us, "
-                         "serve %.0f us\n", round, pacedLimit, disk.writeOnceUs, disk.serveUs);
+            limitBesideFloor(diskStation, "disk", pacedLimit, r.pacedLimit, r.writeOnceDisk, r.serveDisk);
         });
         steps.push_back([&] {
-            bench::ExchangeFloor tmpfs;
-            pacedLimitTmpfs = limitBesideFloor(tmpfsStation, tmpfs);
-            r.pacedLimitTmpfs.push_back(pacedLimitTmpfs);
-            r.writeOnceTmpfs.push_back(tmpfs.writeOnceUs);
-            r.serveTmpfs.push_back(tmpfs.serveUs);
-            std::fprintf(stderr, "round %d limit paced %.0f us/frame; beside it, station on tmpfs: write once %.0f us, "
-                         "serve %.0f us\n", round, pacedLimitTmpfs, tmpfs.writeOnceUs, tmpfs.serveUs);
+            limitBesideFloor(tmpfsStation, "tmpfs", pacedLimitTmpfs, r.pacedLimitTmpfs, r.writeOnceTmpfs, r.serveTmpfs);
         });
         steps.push_back([&] {
             const bench::FfmpegFigures f = bench::RunFfmpegStreams(framesPerCamera, recordings);

@@ -18,31 +18,17 @@
 #include <thread>
 
 #include "bench/camera_scene.h"
+#include "bench/export_bench_common.h"
 #include "camrelay/client.h"
 #include "platform/win32/window_transport.h"
 
 namespace bench {
 namespace {
 
-constexpr int kCameras = 32;
-constexpr auto kPeriod = std::chrono::milliseconds(100);  // 10 frames per second
 constexpr int kTimeoutMs = 120000;                         // a stalled service is measured, not given up on
 constexpr unsigned kWmClose = 0x0010;
 
 using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void Fail(const std::string& why)
-{
-    std::fprintf(stderr, "export_bench: %s\n", why.c_str());
-    std::exit(1);
-}
-
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // utime + stime of a live process and all its threads, in seconds.
 double ProcessCpuSeconds(pid_t pid)

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/win32/io_pieces.h"
 #include "platform/win32/own_file.h"
 #include "platform/win32/retry.h"
 #include "platform/win32/safe_open.h"
@@ -47,24 +48,15 @@ bool OpenExchangeFile(const std::string& path, int flags, win32::UniqueFd& fd, s
 bool WriteAllAt(int fd, iovec* pieces, int count)
 {
     off_t at = 0;
+    win32::SkipDone(pieces, count, 0);
     while (count > 0) {
-        if (pieces->iov_len == 0) {
-            ++pieces, --count;
-            continue;
-        }
         const ssize_t n = win32::RetryOnInterrupt([&] { return ::pwritev(fd, pieces, count, at); });
         if (n <= 0) {
             if (n == 0) errno = EIO;
             return false;
         }
         at += n;
-        for (size_t done = size_t(n); done > 0 && count > 0;) {
-            const size_t step = std::min(done, pieces->iov_len);
-            pieces->iov_base = static_cast<uint8_t*>(pieces->iov_base) + step;
-            pieces->iov_len -= step;
-            done -= step;
-            if (pieces->iov_len == 0) ++pieces, --count;
-        }
+        win32::SkipDone(pieces, count, size_t(n));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/win32/io_pieces.h"
 #include "platform/win32/little_endian.h"
 #include "platform/win32/own_file.h"
 #include "platform/win32/retry.h"
@@ -18,22 +19,13 @@ namespace {
 size_t ReadInto(CFile& file, iovec* pieces, int count)
 {
     size_t done = 0;
+    win32::SkipDone(pieces, count, 0);
     while (count > 0) {
-        if (pieces->iov_len == 0) {
-            ++pieces, --count;
-            continue;
-        }
         const ssize_t n = win32::RetryOnInterrupt([&] { return ::readv(file.Descriptor(), pieces, count); });
         if (n < 0) CFileException::ThrowOsError(errno, file.GetFilePath());
         if (n == 0) break;
         done += size_t(n);
-        for (size_t left = size_t(n); left > 0;) {
-            const size_t step = std::min(left, pieces->iov_len);
-            pieces->iov_base = static_cast<BYTE*>(pieces->iov_base) + step;
-            pieces->iov_len -= step;
-            left -= step;
-            if (pieces->iov_len == 0) ++pieces, --count;
-        }
+        win32::SkipDone(pieces, count, size_t(n));
     }
     return done;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/vfw/failure.h"
+#include "platform/win32/io_pieces.h"
 #include "platform/win32/little_endian.h"
 #include "platform/win32/retry.h"
 #include "platform/win32/safe_open.h"
@@ -74,27 +75,19 @@ bool FileSink::AppendAt(uint64_t at, const std::vector<iovec>& pieces)
     if (m_fd < 0) return Fail("write", EBADF);
     if (at > m_end) return Fail("write", EINVAL);
     std::vector<iovec> left(pieces);
-    size_t first = 0;
-    while (first < left.size()) {
-        if (left[first].iov_len == 0) {
-            ++first;
-            continue;
-        }
-        const int count = int(std::min<size_t>(left.size() - first, IOV_MAX));
-        const ssize_t n = win32::RetryOnInterrupt([&] { return ::pwritev(m_fd, &left[first], count, off_t(at)); });
+    iovec* rest = left.data();
+    int count = int(left.size());
+    win32::SkipDone(rest, count, 0);
+    while (count > 0) {
+        const ssize_t n =
+            win32::RetryOnInterrupt([&] { return ::pwritev(m_fd, rest, std::min(count, IOV_MAX), off_t(at)); });
         if (n <= 0) {
             const int error = n < 0 ? errno : ENOSPC;
             Truncate(m_end);
             return Fail("write", error);
         }
         at += uint64_t(n);
-        for (size_t done = size_t(n); done > 0;) {
-            const size_t step = std::min(done, left[first].iov_len);
-            left[first].iov_base = static_cast<char*>(left[first].iov_base) + step;
-            left[first].iov_len -= step;
-            done -= step;
-            if (left[first].iov_len == 0) ++first;
-        }
+        win32::SkipDone(rest, count, size_t(n));
     }
     m_end = std::max(m_end, at);
     return true;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "tests/support/temp_dir.h"
@@ -66,29 +67,61 @@ void WriteFrameAndCaption(PAVISTREAM video, PAVISTREAM text, int n)
     }
 }
 
-}  // namespace
+// A recorder on a loop disk of its own, run in a child that tells the test through a pipe how
+// far it got, and killed as a power cut would stop it.
+class PowerCutTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!disk.Ready()) GTEST_SKIP() << "no loop device with ext4 here: " << disk.Why();
+    }
 
-TEST(PowerCutTest, ClosedRecordingsAreWholeAndOpenOnesLoseAtMostTwoSeconds)
-{
+    // Runs `record` (given the pipe's writing end; it never returns) in a child; the pipe's
+    // reading end in `acks`.
+    void StartRecorder(const std::function<void(int)>& record)
+    {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(ends[0]);
+            record(ends[1]);
+            _exit(6);
+        }
+        close(ends[1]);
+        acks = ends[0];
+    }
+
+    // A test that stopped early leaves no recorder behind holding the disk.
+    void TearDown() override
+    {
+        if (pid > 0) KillRecorder();
+    }
+
+    void KillRecorder()
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+
     testing_support::TempDir dir;
     const std::string mountPoint = dir.File("disk");
-    LoopDisk disk(dir.File("disk.img"), mountPoint);
-    if (!disk.Ready()) GTEST_SKIP() << "no loop device with ext4 here: " << disk.Why();
+    LoopDisk disk{dir.File("disk.img"), mountPoint};
+    pid_t pid = -1;
+    int acks = -1;
+};
 
-    int acks[2];
-    ASSERT_EQ(pipe(acks), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(acks[0]);
-        RecordThenHang(mountPoint, acks[1]);
-    }
-    close(acks[1]);
+}  // namespace
+
+TEST_F(PowerCutTest, ClosedRecordingsAreWholeAndOpenOnesLoseAtMostTwoSeconds)
+{
+    ASSERT_NO_FATAL_FAILURE(StartRecorder([&](int ackFd) { RecordThenHang(mountPoint, ackFd); }));
     int32_t acknowledged = 0, value = 0;
-    while (acknowledged < kKillAfter && read(acks[0], &value, sizeof value) == sizeof value) acknowledged = value;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    close(acks[0]);
+    while (acknowledged < kKillAfter && read(acks, &value, sizeof value) == sizeof value) acknowledged = value;
+    KillRecorder();
+    close(acks);
     ASSERT_EQ(acknowledged, kKillAfter);
 
     const std::string kept = dir.File("kept");
@@ -110,20 +143,10 @@ TEST(PowerCutTest, ClosedRecordingsAreWholeAndOpenOnesLoseAtMostTwoSeconds)
 }
 
 // Frames written and then nothing more: the clock makes them durable, not the next write.
-TEST(PowerCutTest, ARecordingThatWentQuietIsMadeDurableOnTheClock)
+TEST_F(PowerCutTest, ARecordingThatWentQuietIsMadeDurableOnTheClock)
 {
     constexpr int kQuietFrames = 5;
-    testing_support::TempDir dir;
-    const std::string mountPoint = dir.File("disk");
-    LoopDisk disk(dir.File("disk.img"), mountPoint);
-    if (!disk.Ready()) GTEST_SKIP() << "no loop device with ext4 here: " << disk.Why();
-
-    int acks[2];
-    ASSERT_EQ(pipe(acks), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(acks[0]);
+    ASSERT_NO_FATAL_FAILURE(StartRecorder([&](int ackFd) {
         OpenFile f;
         PAVISTREAM video = nullptr, text = nullptr;
         Record(f, mountPoint + "/quiet.avi", video, text);
@@ -131,16 +154,14 @@ TEST(PowerCutTest, ARecordingThatWentQuietIsMadeDurableOnTheClock)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         for (int n = 0; n < kQuietFrames; ++n) WriteFrameAndCaption(video, text, n);
         const char done = 1;
-        if (write(acks[1], &done, 1) != 1) _exit(5);
+        if (write(ackFd, &done, 1) != 1) _exit(5);
         for (;;) pause();
-    }
-    close(acks[1]);
+    }));
     char done = 0;
-    ASSERT_EQ(read(acks[0], &done, 1), 1);
-    close(acks[0]);
+    ASSERT_EQ(read(acks, &done, 1), 1);
+    close(acks);
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // the promise's time
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    KillRecorder();
 
     const std::string kept = dir.File("kept");
     ASSERT_TRUE(disk.KeptFiles(dir.File("copy.img"), dir.File("copy"), kept)) << disk.Why();
